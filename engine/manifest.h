@@ -1,0 +1,109 @@
+// The version manifest "version.ini": its entries, parsing, merging and writing.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+
+namespace engine {
+
+// What to do with an entry. The number is the keyword's position in the
+// keyword table and is what a CheckCRC entry keeps in `done` as its fallback.
+enum class ActionKind : int32_t {
+    Complete = 0,     // finished; not written to the local manifest
+    ExecuteExit = 1,  // run the downloaded program and end the updater
+    ReplaceSelf = 2,  // replace the updater itself through a script
+    Execute = 3,      // downloaded, then left pending
+    Replace = 4,      // copy the downloaded file over the installed one
+    Merge = 5,        // merge the downloaded pack into data\update.pak
+    CheckCRC = 6,     // verify the installed file; on mismatch take done's action
+    Remove = 7,       // delete the file or directory
+    DownLoad = 8,     // ask the player to download by hand from the page in name
+};
+
+constexpr int32_t kActionKindCount = 9;
+
+// Longest keyword, "ExecuteExit"; a longer one is never in the table.
+constexpr size_t kMaxKeywordChars = 11;
+
+// Largest manifest text read or parsed, in bytes (also the size of the
+// buffer that receives the remote manifest).
+constexpr size_t kMaxManifestBytes = 102400;
+
+// Name field: at most 255 characters and the terminator. A line whose name is
+// longer is skipped, never cut into a different path.
+constexpr size_t kMaxNameBytes = 256;
+
+// Entries a work list (and a parsed remote manifest) holds.
+constexpr int32_t kMaxEntries = 2560;
+
+// The keyword of a valid action ("Replace", ...), or nullptr for a number
+// outside the table.
+const char* ActionKeyword(int32_t action);
+
+// True when number is an ActionKind (0..8); sets *action then.
+bool ActionFromNumber(int32_t number, ActionKind* action);
+
+// One entry line of the manifest, fields in file order.
+struct ManifestEntry {
+    ActionKind action;         // what to do
+    uint32_t version;          // packed a.b.c at which the entry was published
+    int32_t size;              // bytes of the file to download
+    int32_t done;              // bytes downloaded; for CheckCRC: the fallback action number
+    char name[kMaxNameBytes];  // relative path ('\' or '/'), or a page address for DownLoad
+    uint32_t crc;              // CRC-32 of the complete file; 0 = not verified
+};
+static_assert(sizeof(ManifestEntry) == 276, "entry layout");
+
+// Entries in order with their version: the parsed form of a manifest, and the
+// worker's work list. About 700 KB: keep it on the heap or in a heap object,
+// never on a thread's stack.
+struct WorkList {
+    uint32_t version = 0;  // packed header version
+    int32_t count = 0;     // valid entries at the front of entries
+    // Set when entries were left out: more entries than kMaxEntries, or a
+    // manifest text cut at kMaxManifestBytes. The list is then incomplete and
+    // an update run must fail instead of applying part of it. Never cleared by
+    // the functions below except by a fresh parse.
+    bool overflowed = false;
+    ManifestEntry entries[kMaxEntries];
+};
+
+// Parses a manifest text of length bytes (it ends earlier at a NUL) into
+// *list, replacing what it held. Unparseable lines are skipped; a line whose
+// keyword is not in the table stops the parse, keeping the entries before it,
+// and makes the result false. Line ends may be LF or CR LF.
+bool ParseManifest(const char* text, size_t length, WorkList* list);
+
+// The same over a NUL-terminated text (only its first kMaxManifestBytes bytes
+// are parsed; a longer text sets overflowed).
+bool ParseManifest(const char* text, WorkList* list);
+
+// Reads at most kMaxManifestBytes of the file at path and parses them into
+// *list. False when the file cannot be opened (the list is left as it was) or
+// when an unknown keyword stopped the parse. A longer file is cut after its
+// last whole line within the limit and the list is marked overflowed.
+bool LoadManifest(const char* path, WorkList* list);
+
+// Merges the remote manifest into the work list: a pending entry with the
+// same action and name takes the remote entry whole when the CRCs differ
+// (the download starts afresh) or only its version when they are equal (the
+// progress stays); the matched remote entry is then cleared. Then every
+// remote entry newer than work->version (unsigned), and every CheckCRC entry,
+// is appended. *remote is consumed. The caller then sets work->version to the
+// remote version. Entries that do not fit mark work as overflowed.
+void MergeRemote(WorkList* work, WorkList* remote);
+
+// Writes the list as the local manifest at path (text mode: CR LF on
+// Windows), leaving out Complete entries and entries whose action is not in
+// the table. A read-only file is made writable first. Returns true without
+// writing while ManifestWritesStopped is set; false when the file cannot be
+// opened or a write to it fails (the system error code is then current).
+bool WriteManifest(const WorkList& list, const char* path);
+
+// Set once a stop request aborted a transfer; from then on no worker of the
+// process rewrites the local manifest (the file keeps the state of the moment
+// of the stop). Never cleared by the program.
+extern std::atomic<bool> ManifestWritesStopped;
+
+}  // namespace engine
