@@ -1,0 +1,394 @@
+// PackFile: reading an archive, appending files to it, and saving its index.
+#include "engine/pack_file.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/file_ops.h"
+
+namespace engine {
+
+namespace {
+
+// Longest text of a message box about a name, terminator included; longer
+// names are cut in the box only.
+constexpr size_t kMaxMessageBytes = 512;
+
+constexpr uint32_t kPackEntryBytes = kPackIndexRecordBytes + kPackNameBytes;
+
+uint32_t ReadU32(const uint8_t* p) {
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+}
+
+void WriteU32(uint32_t value, uint8_t* p) {
+    p[0] = static_cast<uint8_t>(value);
+    p[1] = static_cast<uint8_t>(value >> 8);
+    p[2] = static_cast<uint8_t>(value >> 16);
+    p[3] = static_cast<uint8_t>(value >> 24);
+}
+
+PackHeader FreshHeader() {
+    PackHeader header{};
+    std::memcpy(header.magic, "PACK", 4);
+    header.index_offset = kPackHeaderBytes;
+    header.word12 = kPackHeaderBytes;
+    header.names_offset = kPackHeaderBytes;
+    return header;
+}
+
+bool HashLess(const PackEntry& a, const PackEntry& b) { return a.record.hash < b.record.hash; }
+
+}  // namespace
+
+void DecodePackHeader(const uint8_t* bytes, PackHeader* header) {
+    std::memcpy(header->magic, bytes, 4);
+    header->count = ReadU32(bytes + 4);
+    header->index_offset = ReadU32(bytes + 8);
+    header->word12 = ReadU32(bytes + 12);
+    header->word16 = ReadU32(bytes + 16);
+    header->names_offset = ReadU32(bytes + 20);
+    header->word24 = ReadU32(bytes + 24);
+    header->word28 = ReadU32(bytes + 28);
+}
+
+void EncodePackHeader(const PackHeader& header, uint8_t* bytes) {
+    std::memcpy(bytes, header.magic, 4);
+    WriteU32(header.count, bytes + 4);
+    WriteU32(header.index_offset, bytes + 8);
+    WriteU32(header.word12, bytes + 12);
+    WriteU32(header.word16, bytes + 16);
+    WriteU32(header.names_offset, bytes + 20);
+    WriteU32(header.word24, bytes + 24);
+    WriteU32(header.word28, bytes + 28);
+}
+
+void DecodePackIndexRecord(const uint8_t* bytes, PackIndexRecord* record) {
+    record->hash = ReadU32(bytes);
+    record->offset = ReadU32(bytes + 4);
+    record->word8 = ReadU32(bytes + 8);
+    record->size_word = ReadU32(bytes + 12);
+}
+
+void EncodePackIndexRecord(const PackIndexRecord& record, uint8_t* bytes) {
+    WriteU32(record.hash, bytes);
+    WriteU32(record.offset, bytes + 4);
+    WriteU32(record.word8, bytes + 8);
+    WriteU32(record.size_word, bytes + 12);
+}
+
+void ScramblePackName(const uint8_t* in, uint8_t* out) {
+    for (uint32_t i = 0; i < kPackNameBytes; ++i) {
+        out[i] = in[i] == 0 ? 0 : static_cast<uint8_t>(in[i] ^ kPackNameKey);
+    }
+}
+
+uint32_t PackNameHash(const char* name) {
+    const uint32_t kModulus = 0x8000000B;
+    uint32_t hash = 0;
+    for (uint32_t k = 1; name[k - 1] != '\0'; ++k) {
+        // The byte counts as signed: bytes 128..255 are -128..-1.
+        int32_t c = static_cast<int8_t>(name[k - 1]);
+        if (c >= 'A' && c <= 'Z') c += 'a' - 'A';
+        uint32_t sum = hash + static_cast<uint32_t>(c) * k;
+        hash = (0u - 17u) * (sum % kModulus);
+    }
+    return hash ^ 0x12345678u;
+}
+
+const char* DescribePackOpenResult(PackOpenResult result) {
+    switch (result) {
+        case PackOpenResult::kOpened: return "opened";
+        case PackOpenResult::kPathTooLong: return "the path is too long";
+        case PackOpenResult::kCannotOpen: return "the file cannot be opened";
+        case PackOpenResult::kReadFailed: return "the file cannot be read or written";
+        case PackOpenResult::kTruncated: return "the file is shorter than a header";
+        case PackOpenResult::kBadMagic: return "the file does not start with PACK";
+        case PackOpenResult::kTooManyEntries: return "the header counts too many files";
+        case PackOpenResult::kIndexOutside: return "the index lies outside the file";
+        case PackOpenResult::kNamesOutside: return "the names table lies outside the file";
+        case PackOpenResult::kDataOutside: return "a file's data lies outside the data area";
+        case PackOpenResult::kNameUnterminated: return "a name has no terminator";
+    }
+    return "unknown";
+}
+
+PackFile::PackFile(MessageSink& sink) : sink_(sink), header_(FreshHeader()) {}
+
+PackFile::~PackFile() { Close(); }
+
+bool PackFile::Fail(PackOpenResult result, uint32_t error) {
+    file_.Close();
+    entries_.clear();
+    open_result_ = result;
+    last_error_ = error;
+    return false;
+}
+
+bool PackFile::Open(const char* path) {
+    Close();
+    header_ = FreshHeader();
+    size_t path_length = std::strlen(path);
+    if (path_length >= kMaxPackPathBytes) {
+        return Fail(PackOpenResult::kPathTooLong, platform::NameTooLongError());
+    }
+    std::memcpy(path_, path, path_length + 1);
+
+    platform::ClearReadOnly(path);
+    if (!file_.Open(path, platform::FileAccess::kReadWriteCreate)) {
+        return Fail(PackOpenResult::kCannotOpen, platform::LastFileError());
+    }
+    uint64_t size = 0;
+    if (!file_.Size(&size)) return Fail(PackOpenResult::kReadFailed, platform::LastFileError());
+    uint8_t bytes[kPackHeaderBytes];
+    if (size == 0) {
+        EncodePackHeader(header_, bytes);
+        if (!file_.WriteAt(0, bytes, sizeof bytes)) {
+            return Fail(PackOpenResult::kReadFailed, platform::LastFileError());
+        }
+    } else {
+        if (size < kPackHeaderBytes) {
+            return Fail(PackOpenResult::kTruncated, platform::CorruptFileError());
+        }
+        if (!file_.ReadAt(0, bytes, sizeof bytes)) {
+            return Fail(PackOpenResult::kReadFailed, platform::LastFileError());
+        }
+        DecodePackHeader(bytes, &header_);
+        if (!LoadIndex(size)) return false;
+    }
+    data_end_ = header_.index_offset;
+    open_result_ = PackOpenResult::kOpened;
+    last_error_ = 0;
+    return true;
+}
+
+bool PackFile::LoadIndex(uint64_t file_size) {
+    const uint32_t corrupt = platform::CorruptFileError();
+    if (std::memcmp(header_.magic, "PACK", 4) != 0) return Fail(PackOpenResult::kBadMagic, corrupt);
+    const uint32_t count = header_.count;
+    if (count > kMaxPackEntries) return Fail(PackOpenResult::kTooManyEntries, corrupt);
+    // Added data goes to the index offset: an index inside the header would
+    // let it overwrite the header.
+    if (header_.index_offset < kPackHeaderBytes ||
+        uint64_t{header_.index_offset} + uint64_t{count} * kPackIndexRecordBytes > file_size) {
+        return Fail(PackOpenResult::kIndexOutside, corrupt);
+    }
+    if (uint64_t{header_.names_offset} + uint64_t{count} * kPackNameBytes > file_size) {
+        return Fail(PackOpenResult::kNamesOutside, corrupt);
+    }
+
+    std::vector<uint8_t> index(size_t{count} * kPackIndexRecordBytes);
+    std::vector<uint8_t> names(size_t{count} * kPackNameBytes);
+    if (!file_.ReadAt(header_.index_offset, index.data(), index.size()) ||
+        !file_.ReadAt(header_.names_offset, names.data(), names.size())) {
+        return Fail(PackOpenResult::kReadFailed, platform::LastFileError());
+    }
+    entries_.resize(count);
+    bool sorted = true;
+    for (uint32_t i = 0; i < count; ++i) {
+        PackEntry& entry = entries_[i];
+        DecodePackIndexRecord(&index[size_t{i} * kPackIndexRecordBytes], &entry.record);
+        ScramblePackName(&names[size_t{i} * kPackNameBytes], reinterpret_cast<uint8_t*>(entry.name));
+        char* end = static_cast<char*>(std::memchr(entry.name, 0, kPackNameBytes));
+        if (end == nullptr) return Fail(PackOpenResult::kNameUnterminated, corrupt);
+        // Whatever follows the terminator is not part of the name, and is
+        // written back as zeros.
+        std::memset(end, 0, static_cast<size_t>(entry.name + kPackNameBytes - end));
+        if (uint64_t{entry.record.offset} + PackEntryLength(entry) > header_.index_offset) {
+            return Fail(PackOpenResult::kDataOutside, corrupt);
+        }
+        if (i > 0 && entry.record.hash < entries_[i - 1].record.hash) sorted = false;
+    }
+    // An archive written elsewhere may be out of order; the first name added
+    // would sort it anyway, and Find needs the order from the start.
+    if (!sorted) std::stable_sort(entries_.begin(), entries_.end(), HashLess);
+    return true;
+}
+
+const PackEntry* PackFile::Find(const char* name) { return FindMutable(name, PackNameHash(name)); }
+
+PackEntry* PackFile::FindMutable(const char* name, uint32_t hash) {
+    PackEntry key{};
+    key.record.hash = hash;
+    auto it = std::lower_bound(entries_.begin(), entries_.end(), key, HashLess);
+    for (; it != entries_.end() && it->record.hash == hash; ++it) {
+        if (std::strcmp(it->name, name) == 0) return &*it;
+    }
+    auto range = added_by_hash_.equal_range(hash);
+    for (auto at = range.first; at != range.second; ++at) {
+        PackEntry& entry = added_[at->second];
+        if (std::strcmp(entry.name, name) == 0) return &entry;
+    }
+    return nullptr;
+}
+
+bool PackFile::add_data(const char* name, const void* data, uint32_t length, uint32_t word8,
+                        uint32_t size_word) {
+    char message[kMaxMessageBytes];
+    const uint32_t hash = PackNameHash(name);
+    PackEntry* entry = FindMutable(name, hash);
+    const size_t name_length = std::strlen(name);
+    if (entry == nullptr && name_length > kMaxPackNameChars) {
+        std::snprintf(message, sizeof message, "FileName Too Long\n%s", name);
+        sink_.Show(message, "add_data Failed");
+        return false;
+    }
+    // The key byte would be stored as 0 and cut the name short when read back.
+    if (entry == nullptr && std::memchr(name, kPackNameKey, name_length) != nullptr) {
+        std::snprintf(message, sizeof message, "FileName Invalid\n%s", name);
+        sink_.Show(message, "add_data Failed");
+        return false;
+    }
+    const uint64_t entries_after = entries_.size() + added_.size() + (entry == nullptr ? 1 : 0);
+    if (length > kMaxPackDataBytes || entries_after > kMaxPackEntries ||
+        uint64_t{data_end_} + length + entries_after * kPackEntryBytes > kMaxPackFileBytes) {
+        last_error_ = platform::FileTooLargeError();
+        platform::FileErrorText(last_error_, message, sizeof message);
+        sink_.Show(message, "error");
+        return false;
+    }
+
+    const uint32_t offset = data_end_;
+    if (!AppendData(data, length)) {
+        ShowLastError();
+        return false;
+    }
+    if (entry == nullptr) {
+        added_by_hash_.emplace(hash, added_.size());
+        added_.emplace_back();
+        entry = &added_.back();
+        entry->record.hash = hash;
+        std::memcpy(entry->name, name, name_length + 1);
+    }
+    entry->record.offset = offset;
+    entry->record.word8 = word8;
+    entry->record.size_word = (size_word & ~kPackLengthMask) | length;
+    return true;
+}
+
+bool PackFile::AppendData(const void* data, uint32_t length) {
+    if (pending_.size() + length > kPackWriteBufferBytes && !FlushPending()) return false;
+    if (length >= kPackWriteBufferBytes) {
+        if (!file_.WriteAt(data_end_, data, length)) return false;
+    } else {
+        if (pending_.empty()) pending_offset_ = data_end_;
+        const uint8_t* bytes = static_cast<const uint8_t*>(data);
+        pending_.insert(pending_.end(), bytes, bytes + length);
+    }
+    data_end_ += length;
+    return true;
+}
+
+bool PackFile::FlushPending() {
+    if (pending_.empty()) return true;
+    bool written = file_.WriteAt(pending_offset_, pending_.data(), pending_.size());
+    pending_.clear();
+    return written;
+}
+
+void PackFile::ShowLastError() {
+    last_error_ = platform::LastFileError();
+    char text[platform::kMaxErrorTextBytes];
+    platform::FileErrorText(last_error_, text, sizeof text);
+    sink_.Show(text, "error");
+}
+
+bool PackFile::MergeFrom(PackFile& source) {
+    if (&source == this || !source.IsOpen() || !IsOpen()) return false;
+    const std::vector<PackEntry>& entries = source.Entries();
+    std::vector<uint8_t> data;
+    for (const PackEntry& entry : entries) {
+        const uint32_t length = PackEntryLength(entry);
+        data.resize(length);
+        if (!source.ReadEntry(entry, data.data())) {
+            ShowLastError();
+            return false;
+        }
+        if (!add_data(entry.name, data.data(), length, entry.record.word8, entry.record.size_word)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool PackFile::ReadEntry(const PackEntry& entry, uint8_t* buffer) {
+    if (!FlushPending()) return false;
+    return file_.ReadAt(entry.record.offset, buffer, PackEntryLength(entry));
+}
+
+const std::vector<PackEntry>& PackFile::Entries() {
+    OrderEntries();
+    return entries_;
+}
+
+void PackFile::OrderEntries() {
+    if (added_.empty()) return;
+    std::vector<PackEntry> merged;
+    merged.reserve(entries_.size() + added_.size());
+    size_t i = 0;
+    for (const auto& at : added_by_hash_) {
+        while (i < entries_.size() && entries_[i].record.hash <= at.first) merged.push_back(entries_[i++]);
+        merged.push_back(added_[at.second]);
+    }
+    merged.insert(merged.end(), entries_.begin() + static_cast<std::ptrdiff_t>(i), entries_.end());
+    entries_.swap(merged);
+    added_.clear();
+    added_by_hash_.clear();
+}
+
+bool PackFile::Save() {
+    if (!IsOpen()) return true;
+    if (!FlushPending()) {
+        last_error_ = platform::LastFileError();
+        return false;
+    }
+    OrderEntries();
+    const uint32_t count = static_cast<uint32_t>(entries_.size());
+    if (data_end_ == header_.index_offset && header_.count == count) return true;
+    if (uint64_t{data_end_} + uint64_t{count} * kPackEntryBytes > kMaxPackFileBytes) {
+        last_error_ = platform::FileTooLargeError();
+        return false;
+    }
+
+    PackHeader header = header_;
+    header.index_offset = data_end_;
+    header.count = count;
+    header.names_offset = data_end_ + count * kPackIndexRecordBytes;
+    std::vector<uint8_t> tables(size_t{count} * kPackEntryBytes);
+    uint8_t* names = tables.data() + size_t{count} * kPackIndexRecordBytes;
+    for (uint32_t i = 0; i < count; ++i) {
+        const PackEntry& entry = entries_[i];
+        EncodePackIndexRecord(entry.record, &tables[size_t{i} * kPackIndexRecordBytes]);
+        // add_data never stores such a name; one read from an archive still
+        // fits its 80 bytes with the terminator, so it is kept as it is.
+        if (std::strlen(entry.name) > kMaxPackNameChars) {
+            char message[kMaxMessageBytes];
+            std::snprintf(message, sizeof message, "FileName Too Long\n%s", entry.name);
+            sink_.Show(message, "Save File Failed");
+        }
+        ScramblePackName(reinterpret_cast<const uint8_t*>(entry.name), names + size_t{i} * kPackNameBytes);
+    }
+    uint8_t header_bytes[kPackHeaderBytes];
+    EncodePackHeader(header, header_bytes);
+    if (!file_.WriteAt(header.index_offset, tables.data(), tables.size()) ||
+        !file_.Truncate(uint64_t{header.index_offset} + tables.size()) ||
+        !file_.WriteAt(0, header_bytes, sizeof header_bytes) || !file_.Flush()) {
+        last_error_ = platform::LastFileError();
+        return false;
+    }
+    header_ = header;
+    return true;
+}
+
+bool PackFile::Close() {
+    bool saved = Save();
+    file_.Close();
+    entries_.clear();
+    added_.clear();
+    added_by_hash_.clear();
+    pending_.clear();
+    return saved;
+}
+
+}  // namespace engine
