@@ -1,0 +1,45 @@
+// CreateProcessA with a hidden window; batch files go through cmd.exe.
+#include "platform/process.h"
+
+#include <stdio.h>
+#include <string.h>
+#include <windows.h>
+
+namespace platform {
+namespace {
+
+constexpr size_t kMaxCommandBytes = 1024;
+
+bool IsBatchFile(const char* path) {
+    size_t length = strlen(path);
+    if (length < 4) return false;
+    const char* extension = path + length - 4;
+    return _stricmp(extension, ".bat") == 0 || _stricmp(extension, ".cmd") == 0;
+}
+
+}  // namespace
+
+bool StartProgramHidden(const char* path, const char* directory) {
+    char command[kMaxCommandBytes];
+    int n = IsBatchFile(path) ? snprintf(command, sizeof(command), "cmd.exe /c \"%s\"", path)
+                              : snprintf(command, sizeof(command), "\"%s\"", path);
+    if (n < 0 || static_cast<size_t>(n) >= sizeof(command)) {
+        SetLastError(ERROR_FILENAME_EXCED_RANGE);
+        return false;
+    }
+    STARTUPINFOA startup;
+    memset(&startup, 0, sizeof(startup));
+    startup.cb = sizeof(startup);
+    startup.dwFlags = STARTF_USESHOWWINDOW;
+    startup.wShowWindow = SW_HIDE;
+    PROCESS_INFORMATION process;
+    if (!CreateProcessA(nullptr, command, nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr,
+                        directory, &startup, &process)) {
+        return false;
+    }
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return true;
+}
+
+}  // namespace platform

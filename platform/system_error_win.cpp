@@ -1,0 +1,28 @@
+// GetLastError and FormatMessageA.
+#include "platform/system_error.h"
+
+#include <stdio.h>
+#include <string.h>
+#include <windows.h>
+
+namespace platform {
+
+uint32_t LastErrorCode() { return GetLastError(); }
+
+void SetLastErrorCode(uint32_t code) { SetLastError(code); }
+
+char* SystemErrorText(uint32_t code, char* out, size_t size) {
+    if (size == 0) return out;
+    DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                             code, 0, out, static_cast<DWORD>(size), nullptr);
+    if (n == 0) {
+        snprintf(out, size, "error %lu", static_cast<unsigned long>(code));
+        return out;
+    }
+    out[size - 1] = '\0';
+    size_t length = strlen(out);
+    while (length > 0 && (out[length - 1] == '\n' || out[length - 1] == '\r')) out[--length] = '\0';
+    return out;
+}
+
+}  // namespace platform

@@ -1,0 +1,42 @@
+// The game directory's INI files, read and written one key at a time through
+// the private-profile services.
+//
+// Every call forms the file's path anew as "<current directory>\<file name>",
+// so the files always follow the process's working directory (the game
+// directory), never the executable's. When the current directory and the name
+// do not fit kMaxConfigPathBytes there is no path: reads return their defaults
+// and writes do nothing. A bare file name is never handed on, because the
+// profile services would then use the Windows directory instead.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace mainwin {
+
+constexpr char kUpdateConfigFile[] = "updatecfg.ini";
+constexpr char kSwitchFile[] = "switch.ini";
+
+// The current directory is read into this many bytes, and the joined path,
+// terminator included, must fit them too.
+constexpr size_t kMaxConfigPathBytes = 300;
+
+// Writes "<current directory>\<file_name>" into out; false (out empty) when
+// the directory cannot be read or the path does not fit.
+bool FormConfigPath(const char* file_name, char (&out)[kMaxConfigPathBytes]);
+
+// A missing file, section or key gives default_value; the text is decimal and
+// may be negative.
+int32_t ReadConfigInt(const char* file_name, const char* section, const char* key,
+                      int32_t default_value);
+
+// Copies the value (or default_value) into out, which holds out_bytes (at
+// least 1): a longer value is cut to out_bytes - 1 bytes and always terminated.
+void ReadConfigString(const char* file_name, const char* section, const char* key,
+                      const char* default_value, char* out, size_t out_bytes);
+
+// Creates the file and the section when missing; false when nothing was written.
+bool WriteConfigString(const char* file_name, const char* section, const char* key,
+                       const char* value);
+
+}  // namespace mainwin
