@@ -270,6 +270,9 @@ def start_nginx(launcher, state, token):
 
 
 def start_vsftpd(launcher, state, token):
+    if os.geteuid() != 0:
+        raise StartError("vsftpd must be started as root (it chroots and switches "
+                         "to the user ftp for anonymous sessions)")
     for _ in range(kPortAttempts):
         port = free_port()
         with open(os.path.join(state, "vsftpd.conf"), "w") as f:
