@@ -126,7 +126,11 @@ bool PackFile::Fail(PackOpenResult result, uint32_t error) {
     return false;
 }
 
-bool PackFile::Open(const char* path) {
+bool PackFile::Open(const char* path) { return OpenWith(path, platform::FileAccess::kReadWriteCreate); }
+
+bool PackFile::OpenForReading(const char* path) { return OpenWith(path, platform::FileAccess::kRead); }
+
+bool PackFile::OpenWith(const char* path, platform::FileAccess access) {
     Close();
     header_ = FreshHeader();
     size_t path_length = std::strlen(path);
@@ -135,14 +139,15 @@ bool PackFile::Open(const char* path) {
     }
     std::memcpy(path_, path, path_length + 1);
 
-    platform::ClearReadOnly(path);
-    if (!file_.Open(path, platform::FileAccess::kReadWriteCreate)) {
+    const bool writable = access != platform::FileAccess::kRead;
+    if (writable) platform::ClearReadOnly(path);
+    if (!file_.Open(path, access)) {
         return Fail(PackOpenResult::kCannotOpen, platform::LastFileError());
     }
     uint64_t size = 0;
     if (!file_.Size(&size)) return Fail(PackOpenResult::kReadFailed, platform::LastFileError());
     uint8_t bytes[kPackHeaderBytes];
-    if (size == 0) {
+    if (size == 0 && writable) {
         EncodePackHeader(header_, bytes);
         if (!file_.WriteAt(0, bytes, sizeof bytes)) {
             return Fail(PackOpenResult::kReadFailed, platform::LastFileError());

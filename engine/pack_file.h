@@ -127,6 +127,9 @@ public:
     // with the file closed, when it cannot be opened or is malformed; see
     // open_result() and last_error().
     bool Open(const char* path);
+    // Opens an existing archive for reading only, for tools: nothing is
+    // created, changed or saved, and add_data fails.
+    bool OpenForReading(const char* path);
     bool IsOpen() const { return file_.IsOpen(); }
     PackOpenResult open_result() const { return open_result_; }
     // The system error code of the last failure (a malformed archive gives
@@ -165,6 +168,7 @@ public:
     const PackHeader& header() const { return header_; }
 
 private:
+    bool OpenWith(const char* path, platform::FileAccess access);
     bool Fail(PackOpenResult result, uint32_t error);
     bool LoadIndex(uint64_t file_size);
     PackEntry* FindMutable(const char* name, uint32_t hash);

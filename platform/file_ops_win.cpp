@@ -48,8 +48,13 @@ bool CreateParentFolders(const char* path) {
         return false;
     }
     std::memcpy(folder, path, length + 1);
-    for (size_t i = 1; i < length; ++i) {
-        if (folder[i] != '\\' && folder[i] != '/') continue;
+    for (size_t i = 0; i < length; ++i) {
+        // A code page 936 character may have '\\' as its second byte.
+        if (IsDBCSLeadByte(static_cast<BYTE>(folder[i])) && i + 1 < length) {
+            ++i;
+            continue;
+        }
+        if ((folder[i] != '\\' && folder[i] != '/') || i == 0) continue;
         if (folder[i - 1] == ':') continue;  // "C:\" is a drive, not a folder to create
         folder[i] = '\0';
         bool made = CreateDirectoryA(folder, nullptr) || GetLastError() == ERROR_ALREADY_EXISTS;
