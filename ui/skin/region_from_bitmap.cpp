@@ -88,10 +88,6 @@ HRGN RegionFromBitmap(HBITMAP bitmap, COLORREF key, int exclude_key) {
     const int width = info.bmWidth;
     const int height = info.bmHeight;
 
-    MemoryDc source(nullptr);
-    MemoryDc scan_dc(nullptr);
-    if (!source || !scan_dc) return nullptr;
-
     // Bottom-up 32-bit rows: row 0 of the picture is the last row in memory.
     BITMAPINFOHEADER header = {};
     header.biSize = sizeof header;
@@ -101,9 +97,13 @@ HRGN RegionFromBitmap(HBITMAP bitmap, COLORREF key, int exclude_key) {
     header.biBitCount = 32;
     header.biCompression = BI_RGB;
     void* bits = nullptr;
-    Bitmap scan(CreateDIBSection(scan_dc.get(), reinterpret_cast<BITMAPINFO*>(&header),
-                                 DIB_RGB_COLORS, &bits, nullptr, 0));
+    Bitmap scan(CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(&header), DIB_RGB_COLORS,
+                                 &bits, nullptr, 0));
     if (!scan || bits == nullptr) return nullptr;
+    // After the surface, so they release it before it is deleted.
+    MemoryDc source(nullptr);
+    MemoryDc scan_dc(nullptr);
+    if (!source || !scan_dc) return nullptr;
     scan_dc.Select(scan.get());
     source.Select(bitmap);
     BitBlt(scan_dc.get(), 0, 0, width, height, source.get(), 0, 0, SRCCOPY);
