@@ -43,6 +43,7 @@ import time
 import urllib.parse
 
 kMaxStallSeconds = 120
+kPieceBytes = 65536
 kSlowPieceBytes = 4096
 kSlowPauseSeconds = 0.05
 kManifestBufferBytes = 102400
@@ -52,6 +53,7 @@ FILE_FAULTS = ("ok", "drop", "dropfirst", "stall", "slow", "norange", "416",
                "wrong", "404", "500")
 MANIFEST_MODES = ("bigmanifest", "manyentries")
 MANIFEST_NAME = "version.ini"
+CORRUPT = bytes(b ^ 0x5A for b in range(256))  # no byte maps to itself
 
 
 def big_manifest():
@@ -163,21 +165,20 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
         if mode in ("404", "500"):
             return self.send_error_page(raw_path, int(mode))
-        data = self.read_file(rest)
-        if data is None:
+        path = self.find_file(rest)
+        if path is None:
             return self.send_error_page(raw_path, 404)
-        self.send_file(raw_path, mode, data)
+        self.send_file(raw_path, mode, path)
 
-    def read_file(self, rest):
+    def find_file(self, rest):
         root = self.server.root
         target = os.path.realpath(os.path.join(root, urllib.parse.unquote(rest)))
         if not target.startswith(root + os.sep) or not os.path.isfile(target):
             return None
-        with open(target, "rb") as f:
-            return f.read()
+        return target
 
-    def send_file(self, raw_path, mode, data):
-        length = len(data)
+    def send_file(self, raw_path, mode, path):
+        length = os.path.getsize(path)
         wanted = None if mode == "norange" else parse_range(self.headers.get("Range"), length)
         if wanted is not None and mode == "416":
             wanted = "unsatisfiable"
@@ -190,36 +191,41 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return self.end_headers()
 
         start, end = wanted if wanted else (0, length - 1)
-        body = data[start:end + 1]
-        if mode == "wrong":
-            body = bytes(b ^ 0x5A for b in body)
+        count = end + 1 - start
         if mode == "dropfirst":
             mode = "drop" if self.server.stats.requests(raw_path) == 0 else "ok"
-        sent_now = len(body) // 2 if mode in ("drop", "stall") else len(body)
+        sent_now = count // 2 if mode in ("drop", "stall") else count
         self.server.stats.add(raw_path, sent_now)
 
         self.send_response(206 if wanted else 200)
         if wanted:
             self.send_header("Content-Range", "bytes %d-%d/%d" % (start, end, length))
         self.send_header("Content-Type", "application/octet-stream")
-        self.send_header("Content-Length", str(len(body)))
+        self.send_header("Content-Length", str(count))
         self.send_header("Connection", "close")
         self.end_headers()
         try:
-            if mode == "slow":
-                for i in range(0, len(body), kSlowPieceBytes):
-                    self.wfile.write(body[i:i + kSlowPieceBytes])
-                    self.wfile.flush()
-                    time.sleep(kSlowPauseSeconds)
-                return
-            self.wfile.write(body[:sent_now])
-            self.wfile.flush()
+            with open(path, "rb") as f:
+                f.seek(start)
+                self.copy(f, sent_now, corrupt=mode == "wrong", slow=mode == "slow")
             if mode == "stall":
                 self.wait_for_client_to_leave()
         except (BrokenPipeError, ConnectionResetError):
             pass
         # drop (and a stall that ends) closes here: Content-Length promised more.
         self.close_connection = True
+
+    def copy(self, source, count, corrupt, slow):
+        """Streams count bytes, so big files cost the server no memory."""
+        piece_bytes = kSlowPieceBytes if slow else kPieceBytes
+        while count > 0:
+            piece = source.read(min(piece_bytes, count))
+            if not piece:
+                return
+            self.wfile.write(piece.translate(CORRUPT) if corrupt else piece)
+            count -= len(piece)
+            if slow:
+                time.sleep(kSlowPauseSeconds)
 
     def wait_for_client_to_leave(self):
         deadline = time.monotonic() + kMaxStallSeconds

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """test_servers.py leaves nothing behind: a second start ends what the first
 left running (vsftpd's session processes included), stop ends everything and
-waits, and a recorded pid that now belongs to another program is spared."""
+waits, the watchdog ends servers nobody uses, and a recorded pid that now
+belongs to another program is spared."""
 
 import ftplib
 import os
@@ -16,9 +17,9 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 SCRIPT = os.path.join(HERE, "test_servers.py")
 
 
-def servers(command, state):
+def servers(command, state, env=None):
     subprocess.run([sys.executable, SCRIPT, command, state], check=True,
-                   stdout=subprocess.DEVNULL)
+                   stdout=subprocess.DEVNULL, env=env)
 
 
 def read_env(state):
@@ -97,6 +98,15 @@ class LifecycleTest(unittest.TestCase):
         servers("stop", self.state)  # nothing left to stop is no error
         ftp.close()
         stalled.close()
+
+    def test_watchdog_stops_servers_nobody_uses(self):
+        servers("start", self.state, dict(os.environ, UPDATER_SERVERS_IDLE_SECONDS="2"))
+        pids = recorded_pids(self.state)
+        deadline = time.monotonic() + 30
+        while any(alive(pid) for pid in pids.values()) and time.monotonic() < deadline:
+            time.sleep(0.2)
+        self.assertEqual([], [name for name, pid in pids.items() if alive(pid)])
+        self.assertFalse(os.path.exists(os.path.join(self.state, "servers.env")))
 
     def test_stop_spares_a_recorded_pid_that_another_program_now_has(self):
         os.makedirs(self.state)

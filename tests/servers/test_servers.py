@@ -16,8 +16,9 @@ stays inside DIR. When they all answer, start writes DIR/servers.env:
   FAULT_STATS=DIR/fault_stats.txt
 
 start first stops whatever an earlier start in DIR left running and empties
-DIR/www. The servers stay in the caller's process group, so an interrupted
-test run (Ctrl-C) ends them too.
+DIR/www. The servers stay in the caller's process group, so Ctrl-C in a
+terminal ends them too; should the stop never come otherwise, a watchdog
+stops them after 30 minutes without a request (or 4 hours in all).
 """
 
 import http.client
@@ -34,14 +35,20 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 kStartSeconds = 15      # a server that does not answer by then has failed
 kStopSeconds = 5        # after SIGTERM, before SIGKILL
 kPortAttempts = 5       # another program may take a free port before we bind it
+# No request for this long: the test run is gone. The lifecycle test shortens it.
+kIdleSeconds = float(os.environ.get("UPDATER_SERVERS_IDLE_SECONDS", 30 * 60))
+kWatchSeconds = min(30, kIdleSeconds / 4)  # how often the watchdog looks
+kMaxLifetimeSeconds = 4 * 3600
 HOST = "127.0.0.1"
 
 # What start creates in DIR and start/stop may remove again; nothing else in DIR
 # is ever touched.
 STATE_FILES = ("servers.env", "pids", "nginx.conf", "nginx.pid", "nginx.log", "nginx-error.log",
                "nginx-access.log", "vsftpd.conf", "vsftpd.log", "vsftpd-xfer.log",
-               "fault.log", "fault_stats.txt", "fault_stats.txt.tmp")
+               "fault.log", "fault_stats.txt", "fault_stats.txt.tmp", "watchdog.log")
 STATE_DIRS = ("www", "nginx-temp", "vsftpd-empty")
+# Files the servers touch on every request: the watchdog's sign of life.
+ACTIVITY_FILES = ("servers.env", "nginx-access.log", "vsftpd-xfer.log", "fault_stats.txt")
 
 
 class StartError(Exception):
@@ -94,7 +101,10 @@ def end_tree(pid, started):
     sessions of their own, so its process group would miss them)."""
     if start_time(pid) != started:
         return  # already gone, or the pid now belongs to another program
-    os.kill(pid, signal.SIGSTOP)  # no new children while we collect them
+    try:
+        os.kill(pid, signal.SIGSTOP)  # no new children while we collect them
+    except ProcessLookupError:
+        return
     members = {p: start_time(p) for p in [pid] + descendants(pid)}
     alive = {p: t for p, t in members.items() if t is not None}
     for sig in (signal.SIGTERM, signal.SIGKILL):
@@ -104,7 +114,10 @@ def end_tree(pid, started):
             except ProcessLookupError:
                 pass
         if sig == signal.SIGTERM:
-            os.kill(pid, signal.SIGCONT)
+            try:
+                os.kill(pid, signal.SIGCONT)
+            except ProcessLookupError:
+                pass
         alive = wait_until_gone(alive, kStopSeconds)
         if not alive:
             return
@@ -130,14 +143,15 @@ class Launcher:
         return proc
 
 
-def stop(state):
+def stop(state, spare=None):
     pids = os.path.join(state, "pids")
     if not os.path.exists(pids):
         return
     with open(pids) as f:
         entries = [line.split() for line in f if line.strip()]
     for _, pid, started in entries:
-        end_tree(int(pid), started)
+        if int(pid) != spare:
+            end_tree(int(pid), started)
     os.remove(pids)
     env = os.path.join(state, "servers.env")
     if os.path.exists(env):
@@ -323,6 +337,9 @@ def start(state):
     token = "test-servers-" + secrets.token_hex(8)
     launcher = Launcher(state)
     try:
+        # First in the pids file, so that stop ends it before the servers.
+        launcher.spawn("watchdog", [sys.executable, os.path.abspath(__file__), "watch", state],
+                       "watchdog.log")
         fault = start_fault(launcher, state)
         http = start_nginx(launcher, state, token)
         ftp = start_vsftpd(launcher, state, token)
@@ -341,6 +358,21 @@ def start(state):
     print("\n".join(lines))
 
 
+def watch(state):
+    """Stops the servers once nobody has used them for kIdleSeconds, or after
+    kMaxLifetimeSeconds, for when the stop after the tests never comes (an
+    interrupted test run)."""
+    born = time.monotonic()
+    activity = [os.path.join(state, name) for name in ACTIVITY_FILES]
+    while os.path.exists(os.path.join(state, "pids")):
+        time.sleep(kWatchSeconds)
+        last = max((os.path.getmtime(p) for p in activity if os.path.exists(p)), default=0)
+        if time.time() - last > kIdleSeconds or time.monotonic() - born > kMaxLifetimeSeconds:
+            print("test_servers: idle or too old; stopping", flush=True)
+            stop(state, spare=os.getpid())
+            return
+
+
 def run(state, command):
     start(state)
     try:
@@ -351,7 +383,7 @@ def run(state, command):
 
 
 def main(argv):
-    if len(argv) < 3 or argv[1] not in ("start", "stop", "run") or \
+    if len(argv) < 3 or argv[1] not in ("start", "stop", "run", "watch") or \
             (argv[1] == "run") != (len(argv) > 3):
         print(__doc__.split("\n\n")[1], file=sys.stderr)
         return 2
@@ -361,6 +393,8 @@ def main(argv):
             start(state)
         elif argv[1] == "stop":
             stop(state)
+        elif argv[1] == "watch":
+            watch(state)
         else:
             return run(state, argv[3:])
     except StartError as e:
