@@ -4,6 +4,7 @@
 #include <curl/curl.h>
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 
 #include "tests/support/test_servers.h"
@@ -84,6 +85,14 @@ TEST_F(ServersTest, NginxServesWholeFilesAndByteRanges) {
     EXPECT_EQ(206, rest.status);
     EXPECT_TRUE(rest.body == file_.substr(kResume));
 
+    // Resuming a file that is already complete: nginx answers 416, which
+    // libcurl takes for "nothing left" (result 0, no body) unless HTTP errors
+    // are made to fail, when it is result 22.
+    const Fetched past = Fetch(url, kSize);
+    EXPECT_EQ(CURLE_OK, past.code);
+    EXPECT_EQ(416, past.status);
+    EXPECT_EQ(0u, past.body.size());
+
     EXPECT_EQ(404, Fetch(servers_.http_base + "/servers_test/nginx/missing.bin").status);
 }
 
@@ -98,7 +107,11 @@ TEST_F(ServersTest, VsftpdLogsInAnonymouslyAndResumes) {
     EXPECT_EQ(CURLE_OK, rest.code) << curl_easy_strerror(rest.code);
     EXPECT_TRUE(rest.body == file_.substr(kResume));
 
-    // A resume position past the end: the result the updater treats quietly.
+    // Resuming at the end fetches nothing; past the end is the result the
+    // updater treats quietly.
+    const Fetched at_end = Fetch(url, kSize);
+    EXPECT_EQ(CURLE_OK, at_end.code);
+    EXPECT_EQ(0u, at_end.body.size());
     EXPECT_EQ(CURLE_BAD_DOWNLOAD_RESUME, Fetch(url, kSize + 1).code);
     EXPECT_EQ(CURLE_REMOTE_FILE_NOT_FOUND,
               Fetch(servers_.ftp_base + "/servers_test/vsftpd/missing.bin").code);
