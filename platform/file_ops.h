@@ -38,6 +38,6 @@ bool CreateParentFolders(const char* path);
 
 // Moves from over to, replacing to if it exists, so that to names either the
 // old or the new file at every moment, never neither.
-bool ReplaceFile(const char* from, const char* to);
+bool MoveFileOver(const char* from, const char* to);
 
 }  // namespace platform

@@ -52,7 +52,7 @@ bool CreateParentFolders(const char* path) {
     return true;
 }
 
-bool ReplaceFile(const char* from, const char* to) {
+bool MoveFileOver(const char* from, const char* to) {
     char native_from[kMaxFilePathBytes];
     char native_to[kMaxFilePathBytes];
     if (!ToPosixPath(from, native_from) || !ToPosixPath(to, native_to)) return false;

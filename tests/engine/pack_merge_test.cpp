@@ -1,0 +1,299 @@
+#include "engine/pack_merge.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/pack_file.h"
+#include "engine/status_records.h"
+#include "platform/file_ops.h"
+#include "tests/support/recording_message_sink.h"
+
+namespace engine {
+namespace {
+
+using Files = std::vector<std::pair<std::string, std::string>>;
+
+std::string ReadAll(const char* path) {
+    std::string bytes;
+    std::FILE* file = std::fopen(path, "rb");
+    if (file == nullptr) return "<missing>";
+    char block[4096];
+    size_t got;
+    while ((got = std::fread(block, 1, sizeof block, file)) > 0) bytes.append(block, got);
+    std::fclose(file);
+    return bytes;
+}
+
+bool WriteAll(const char* path, const std::string& bytes) {
+    std::FILE* file = std::fopen(path, "wb");
+    if (file == nullptr) return false;
+    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    return std::fclose(file) == 0 && ok;
+}
+
+// An archive of one file, written byte by byte so that the name may be one
+// add_data refuses.
+std::string OneFileArchive(const std::string& name, const std::string& data) {
+    auto put = [](std::string& bytes, size_t at, uint32_t value) {
+        for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>(value >> (8 * i));
+    };
+    const uint32_t index = static_cast<uint32_t>(32 + data.size());
+    std::string bytes(32, '\0');
+    bytes.replace(0, 4, "PACK");
+    put(bytes, 4, 1);
+    put(bytes, 8, index);
+    put(bytes, 12, 32);
+    put(bytes, 20, index + 16);
+    bytes += data;
+    std::string record(16, '\0');
+    put(record, 0, PackNameHash(name.c_str()));
+    put(record, 4, 32);
+    put(record, 12, static_cast<uint32_t>(data.size()));
+    bytes += record;
+    std::string stored = name;
+    stored.resize(80, '\0');
+    for (char& c : stored) {
+        if (c != 0) c = static_cast<char>(static_cast<uint8_t>(c) ^ kPackNameKey);
+    }
+    return bytes + stored;
+}
+
+// Each test runs in an empty game directory of its own.
+class PackMergeTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char previous[1024];
+        ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
+        previous_ = previous;
+        const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        const std::string folder = ::testing::TempDir() + "pack_merge_test_" + info->name();
+        ASSERT_TRUE(platform::CreateParentFolders((folder + "/data/x").c_str()));
+        ASSERT_TRUE(platform::CreateParentFolders((folder + "/update/x").c_str()));
+        ASSERT_EQ(chdir(folder.c_str()), 0);
+        std::remove(NativePath(kUpdatePackPath).c_str());
+        std::remove(NativePath(kTempPackPath).c_str());
+    }
+    void TearDown() override { ASSERT_EQ(chdir(previous_.c_str()), 0); }
+
+    // The engine's '\' paths for the C library, which takes '/' everywhere.
+    static std::string NativePath(const char* path) {
+        std::string native = path;
+        for (char& c : native) {
+            if (c == '\\') c = '/';
+        }
+        return native;
+    }
+
+    void MakeArchive(const char* path, const Files& files) {
+        std::remove(NativePath(path).c_str());
+        testsupport::RecordingMessageSink quiet;
+        PackFile pack(quiet);
+        ASSERT_TRUE(pack.Open(path));
+        for (const auto& file : files) {
+            ASSERT_TRUE(pack.add_data(file.first.c_str(), file.second.data(),
+                                      static_cast<uint32_t>(file.second.size()), 0,
+                                      static_cast<uint32_t>(file.second.size())));
+        }
+        ASSERT_TRUE(pack.Close());
+    }
+
+    // Every file of the archive at path, in index order.
+    Files Contents(const char* path) {
+        testsupport::RecordingMessageSink quiet;
+        PackFile pack(quiet);
+        Files files;
+        if (!pack.OpenForReading(path)) return {{"<unopenable>", ""}};
+        for (const PackEntry& entry : pack.Entries()) {
+            std::string data(PackEntryLength(entry), '\0');
+            pack.ReadEntry(entry, reinterpret_cast<uint8_t*>(&data[0]));
+            files.emplace_back(entry.name, data);
+        }
+        return files;
+    }
+
+    std::vector<StatusRecord> Records() {
+        std::vector<StatusRecord> records;
+        StatusRecord record;
+        while (ReadStatusRecord(channel_, &record)) records.push_back(record);
+        return records;
+    }
+
+    bool Merge(const char* name) { return MergeDownloadedPack(name, channel_, sink_); }
+
+    std::string previous_;
+    StatusChannel channel_;
+    testsupport::RecordingMessageSink sink_;
+};
+
+TEST_F(PackMergeTest, MergesThroughTheWorkingCopy) {
+    MakeArchive(kUpdatePackPath, {{"keep.txt", "kept"}, {"same.txt", "old"}});
+    MakeArchive("update/patch.pak", {{"same.txt", "new"}, {"added.bmp", "bitmap"}});
+    ASSERT_TRUE(Merge("patch.pak"));
+
+    std::vector<StatusRecord> records = Records();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].code, RecMerging);
+    EXPECT_STREQ(records[0].text, "patch.pak");
+    Files merged = Contents(kUpdatePackPath);
+    std::sort(merged.begin(), merged.end());
+    EXPECT_EQ(merged, (Files{{"added.bmp", "bitmap"}, {"keep.txt", "kept"}, {"same.txt", "new"}}));
+    EXPECT_FALSE(platform::PathExists(kTempPackPath));
+    EXPECT_TRUE(sink_.Shown().empty());
+}
+
+TEST_F(PackMergeTest, WithoutAnArchiveInUseTheWorkingCopyBecomesIt) {
+    // Left by an earlier run whose final rename failed: completed, not discarded.
+    MakeArchive(kTempPackPath, {{"earlier.txt", "1"}});
+    MakeArchive("update/patch.pak", {{"now.txt", "2"}});
+    ASSERT_TRUE(Merge("patch.pak"));
+    Files merged = Contents(kUpdatePackPath);
+    std::sort(merged.begin(), merged.end());
+    EXPECT_EQ(merged, (Files{{"earlier.txt", "1"}, {"now.txt", "2"}}));
+
+    // With neither, the archive is created.
+    std::remove(NativePath(kUpdatePackPath).c_str());
+    ASSERT_TRUE(Merge("patch.pak"));
+    EXPECT_EQ(Contents(kUpdatePackPath), (Files{{"now.txt", "2"}}));
+}
+
+TEST_F(PackMergeTest, EmptyOrMissingPacksLeaveTheArchiveAsItWasAndSucceed) {
+    MakeArchive(kUpdatePackPath, {{"a", "1"}});
+    const std::string before = ReadAll(NativePath(kUpdatePackPath).c_str());
+    MakeArchive("update/empty.pak", {});
+    ASSERT_TRUE(Merge("empty.pak"));
+    EXPECT_EQ(ReadAll(NativePath(kUpdatePackPath).c_str()), before);
+    EXPECT_FALSE(platform::PathExists(kTempPackPath));  // the rename still happened
+
+    ASSERT_TRUE(Merge("missing.pak"));
+    EXPECT_EQ(ReadAll(NativePath(kUpdatePackPath).c_str()), before);
+    EXPECT_EQ(ReadAll("update/missing.pak").size(), kPackHeaderBytes);  // created empty
+    std::vector<StatusRecord> records = Records();
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[1].code, RecMerging);
+}
+
+TEST_F(PackMergeTest, FailuresEndTheRunWithTheirRecordAndKeepTheArchive) {
+    struct Case {
+        const char* what;
+        bool hostile_update_pak;  // data\update.pak itself is malformed
+        bool temp_is_folder;      // data\temp.pak cannot be created
+        const char* pack;         // bytes of update/bad.pak, or null for a good pack
+        const char* path;         // path of the RecFileFailed record
+        uint32_t error;           // its error code, when known
+    };
+    const uint32_t corrupt = platform::CorruptFileError();
+    const Case cases[] = {
+        {"hostile downloaded pack", false, false, "PACK\xFF\xFF\xFF\x7F", "update/bad.pak", corrupt},
+        {"truncated downloaded pack", false, false, "PAC", "update/bad.pak", corrupt},
+        {"hostile archive in use", true, false, nullptr, kTempPackPath, corrupt},
+        {"working copy cannot be created", false, true, nullptr, kTempPackPath, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.hostile_update_pak) {
+            ASSERT_TRUE(WriteAll(NativePath(kUpdatePackPath).c_str(), "PACK\x01\x00\x00\x00 junk"));
+        } else {
+            MakeArchive(kUpdatePackPath, {{"a", "1"}});
+        }
+        if (c.pack != nullptr) {
+            ASSERT_TRUE(WriteAll("update/bad.pak", c.pack));
+        } else {
+            MakeArchive("update/bad.pak", {{"b", "2"}});
+        }
+        std::remove(NativePath(kTempPackPath).c_str());
+        if (c.temp_is_folder) {
+            ASSERT_TRUE(platform::CreateParentFolders("data\\temp.pak\\x"));
+        }
+        const std::string before = ReadAll(NativePath(kUpdatePackPath).c_str());
+
+        EXPECT_FALSE(Merge("bad.pak"));
+        std::vector<StatusRecord> records = Records();
+        ASSERT_EQ(records.size(), 2u);
+        EXPECT_EQ(records[0].code, RecMerging);
+        EXPECT_EQ(records[1].code, RecFileFailed);
+        EXPECT_STREQ(records[1].text, c.path);
+        if (c.error != 0) {
+            EXPECT_EQ(records[1].values[0], c.error);
+        }
+        EXPECT_NE(records[1].values[0], 0u);
+        EXPECT_EQ(ReadAll(NativePath(kUpdatePackPath).c_str()), before);
+        if (c.temp_is_folder) rmdir(NativePath(kTempPackPath).c_str());
+    }
+}
+
+TEST_F(PackMergeTest, AMergeThatKeepsFailingIsTriedThreeTimes) {
+    MakeArchive(kUpdatePackPath, {{"a", "1"}});
+    const std::string before = ReadAll(NativePath(kUpdatePackPath).c_str());
+    // A 79-character name fits the source's 80 bytes but add_data refuses it.
+    const std::string long_name(79, 'n');
+    ASSERT_TRUE(WriteAll("update/long.pak", OneFileArchive(long_name, "x")));
+
+    EXPECT_FALSE(Merge("long.pak"));
+    std::vector<StatusRecord> records = Records();
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[1].code, RecMergeFailed);
+    std::vector<testsupport::ShownMessage> shown = sink_.Shown();
+    ASSERT_EQ(shown.size(), static_cast<size_t>(kMaxMergeAttempts));
+    for (const testsupport::ShownMessage& message : shown) {
+        EXPECT_EQ(message.text, "FileName Too Long\n" + long_name);
+        EXPECT_EQ(message.caption, "add_data Failed");
+    }
+    EXPECT_EQ(ReadAll(NativePath(kUpdatePackPath).c_str()), before);
+}
+
+// Ends the process on the first message box without any cleanup, as if it
+// were killed there.
+class KillingSink : public MessageSink {
+public:
+    void Show(const char*, const char*) override { std::_Exit(kKilledExitCode); }
+    static constexpr int kKilledExitCode = 9;
+};
+
+TEST_F(PackMergeTest, AMergeKilledWhileSavingLeavesTheArchiveAndTheNextRunCompletesIt) {
+    // The archive in use holds a 79-character name, which Save reports in a
+    // box after every file has been added to the working copy and before its
+    // index is written: the process dies at the worst moment.
+    const std::string long_name(79, 'q');
+    ASSERT_TRUE(WriteAll(NativePath(kUpdatePackPath).c_str(), OneFileArchive(long_name, "old")));
+    Files patch;
+    for (int i = 0; i < 300; ++i) patch.emplace_back("file" + std::to_string(i), std::string(1000, 'a' + i % 26));
+    MakeArchive("update/patch.pak", patch);
+    const std::string before = ReadAll(NativePath(kUpdatePackPath).c_str());
+
+    KillingSink killing;
+    EXPECT_EXIT(MergeDownloadedPack("patch.pak", channel_, killing),
+                ::testing::ExitedWithCode(KillingSink::kKilledExitCode), "");
+    EXPECT_EQ(ReadAll(NativePath(kUpdatePackPath).c_str()), before);
+    // The working copy was left with the added data but not its index.
+    EXPECT_EQ(ReadAll(NativePath(kTempPackPath).c_str()).size(), kPackHeaderBytes + 3 + 300 * 1000);
+
+    ASSERT_TRUE(Merge("patch.pak"));
+    Files merged = Contents(kUpdatePackPath);
+    ASSERT_EQ(merged.size(), patch.size() + 1);
+    std::sort(merged.begin(), merged.end());
+    std::sort(patch.begin(), patch.end());
+    EXPECT_NE(std::find(merged.begin(), merged.end(), std::make_pair(long_name, std::string("old"))), merged.end());
+    for (const auto& file : patch) {
+        EXPECT_NE(std::find(merged.begin(), merged.end(), file), merged.end()) << file.first;
+    }
+}
+
+TEST_F(PackMergeTest, AReadOnlyArchiveInUseIsReplaced) {
+    MakeArchive(kUpdatePackPath, {{"a", "1"}});
+    MakeArchive("update/patch.pak", {{"b", "2"}});
+    ASSERT_EQ(chmod(NativePath(kUpdatePackPath).c_str(), 0444), 0);
+    ASSERT_TRUE(Merge("patch.pak"));
+    EXPECT_EQ(Contents(kUpdatePackPath).size(), 2u);
+}
+
+}  // namespace
+}  // namespace engine
