@@ -94,6 +94,7 @@ TEST(PackNameHashTest, KnownValuesAndCaseFolding) {
 
 TEST_F(PackFileTest, OpeningAMissingFileCreatesAnEmptyArchive) {
     std::string path = PathOf("new.pak");
+    std::remove(path.c_str());
     PackFile pack(sink_);
     ASSERT_TRUE(pack.Open(path.c_str()));
     EXPECT_TRUE(pack.Entries().empty());

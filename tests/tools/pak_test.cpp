@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -10,6 +13,7 @@
 #include "engine/pack_file.h"
 #include "platform/file_ops.h"
 #include "tests/support/recording_message_sink.h"
+#include "tools/pak/folder_walk.h"
 #include "tools/pak/text_codec.h"
 
 namespace pak {
@@ -59,7 +63,26 @@ protected:
     void SetUp() override {
         const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
         folder_ = ::testing::TempDir() + "pak_test_" + info->name();
+        RemoveTree(folder_);
         ASSERT_TRUE(platform::CreateParentFolders((folder_ + "/x").c_str()));
+    }
+    void TearDown() override { RemoveTree(folder_); }
+
+    // Removes every file below folder, then the folders, deepest first.
+    static void RemoveTree(const std::string& folder) {
+        std::vector<std::string> files;
+        ListFilesBelow(folder, &files);
+        std::vector<std::string> folders;
+        for (const std::string& file : files) {
+            std::remove((folder + "/" + file).c_str());
+            for (size_t at = file.find('/'); at != std::string::npos; at = file.find('/', at + 1)) {
+                folders.push_back(file.substr(0, at));
+            }
+        }
+        std::sort(folders.begin(), folders.end(),
+                  [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
+        for (const std::string& sub : folders) rmdir((folder + "/" + sub).c_str());
+        rmdir(folder.c_str());
     }
 
     std::string PathOf(const std::string& relative) const { return folder_ + "/" + relative; }
