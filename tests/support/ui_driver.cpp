@@ -234,7 +234,10 @@ int ControlChecked(HWND window, int id) {
 ClickResult ClickControl(HWND window, int id) {
     HWND control = Control(window, id);
     if (control == nullptr) return ClickResult::kNoControl;
-    if (!IsWindowEnabled(control)) return ClickResult::kDisabled;
+    // A modal dialog or message box disables its owner: clicks on it go nowhere.
+    if (!IsWindowEnabled(control) || !IsWindowEnabled(GetAncestor(control, GA_ROOT))) {
+        return ClickResult::kDisabled;
+    }
     if (!IsWindowVisible(control)) return ClickResult::kHidden;
     RECT rect;
     GetClientRect(control, &rect);

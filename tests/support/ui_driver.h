@@ -66,8 +66,9 @@ enum class ClickResult { kClicked, kNoControl, kDisabled, kHidden };
 // Posts what a real left click in the middle of the control makes
 // (WM_LBUTTONDOWN, then WM_LBUTTONUP), so plain, owner-drawn and skinned
 // buttons all send their own WM_COMMAND. Posting never waits for the program:
-// the click may open a modal dialog. A disabled or hidden control is not
-// clicked, as the mouse could not click it either.
+// the click may open a modal dialog. A disabled or hidden control, or one of
+// a window that a modal dialog disabled, is not clicked, as the mouse could
+// not click it either.
 ClickResult ClickControl(HWND window, int id);
 
 struct MessageBoxSeen {

@@ -10,7 +10,9 @@
 // output are listed in docs/ui-driver.md.
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -148,6 +150,13 @@ bool Run(Session* session, const std::vector<std::string>& words) {
     }
 
     // The rest act on a window.
+    static const char* const window_commands[] = {"title", "text", "wait-text", "enabled",
+                                                  "visible", "checked", "click", "screenshot"};
+    if (std::find(std::begin(window_commands), std::end(window_commands), command) ==
+        std::end(window_commands)) {
+        std::printf("%s", kUsage);
+        return false;
+    }
     HWND window = Target(session);
     if (window == nullptr) return Fail("no window: use wait-window first");
     int id = args >= 1 ? std::atoi(words[1].c_str()) : 0;
@@ -191,8 +200,7 @@ bool Run(Session* session, const std::vector<std::string>& words) {
         std::printf("screenshot %s\n", words[1].c_str());
         return true;
     }
-    std::printf("%s", kUsage);
-    return false;
+    return Fail("unknown command");
 }
 
 // Words separated by blanks; double quotes group words and are removed.

@@ -55,6 +55,9 @@ TEST(UiDriverTest, DrivesAWindowOfAnotherProcess) {
     // The message box runs a modal loop inside the click; the driver is not held by it.
     ASSERT_EQ(testsupport::ClickControl(window, 1013), ClickResult::kClicked);
     testsupport::MessageBoxSeen seen;
+    HWND box = testsupport::WaitForWindow(target.Pid(), "#32770", "错误(5)", kWaitMs);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(testsupport::ClickControl(window, 1022), ClickResult::kDisabled);  // behind the box
     ASSERT_TRUE(testsupport::AnswerMessageBox(target.Pid(), kWaitMs, &seen));
     EXPECT_EQ(seen.caption, "错误(5)");
     EXPECT_EQ(seen.text, "升级完成\n第二行");
@@ -110,6 +113,34 @@ TEST(UiDriverTest, CommandLineToolRunsAScript) {
     EXPECT_NE(out.find("caption hex=b4edcef3283529"), std::string::npos) << out;
     EXPECT_NE(out.find(std::string("utf8=") + u8"升级完成\\n第二行"), std::string::npos) << out;
     EXPECT_NE(out.find("exit 1022 0x000003fe"), std::string::npos) << out;
+}
+
+TEST(UiDriverTest, CommandLineToolRunsOneCommand) {
+    testsupport::GameFolder folder;
+    struct Case {
+        std::string arguments;
+        DWORD exit_code;
+        std::string output;
+    };
+    const Case cases[] = {
+        {"run " + folder.Path() + " " + HelperProgram("driver_target.exe") + " --exit 7", 0, "pid "},
+        {"wait-semaphore no-such-semaphore 0", 1, "error: no semaphore"},
+        {"no-such-command", 1, "usage: ui_driver.exe"},
+        {"click", 1, "error: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        ChildProcess cmd;
+        ASSERT_TRUE(cmd.Start("cmd.exe /c \"\"" + HelperProgram("ui_driver.exe") + "\" " + c.arguments +
+                                  " > out.txt\"",
+                              folder.Path()));
+        DWORD code = 99;
+        ASSERT_TRUE(cmd.WaitExit(30000, &code));
+        std::string out;
+        ASSERT_TRUE(folder.Read("out.txt", &out));
+        EXPECT_EQ(code, c.exit_code) << out;
+        EXPECT_EQ(out.rfind(c.output, 0), 0u) << out;
+    }
 }
 
 TEST(UiDriverTest, FakeGameRecordsItsLaunch) {
