@@ -122,6 +122,16 @@ TEST_F(ServerListTest, TitlesAndAddressesWithDefaultsAndCuts) {
     EXPECT_STREQ(list->AddressTable[1], "");  // missing, handed on empty
     EXPECT_STREQ(list->AddressTable[2], "http://127.0.0.1:8080/up");
     EXPECT_STREQ(list->AddressTable[3], "\xb5\xe7\xd0\xc5");  // GBK bytes passed on unchanged
+
+    // 40 bytes of double-byte characters: cut within the 32-byte field to a
+    // prefix (Wine stops before a character that would not fit whole).
+    std::string chinese_title;
+    for (int i = 0; i < 20; ++i) chinese_title += "服";
+    list = Load(Counts("1") + "[server0]\r\ntitle=" + chinese_title + "\r\ncount=0\r\n");
+    std::string title = list->Titles[0];
+    EXPECT_LE(title.size(), 31u);
+    EXPECT_GE(title.size(), 30u);
+    EXPECT_EQ(title, chinese_title.substr(0, title.size()));
 }
 
 TEST_F(ServerListTest, BackupAddresses) {
