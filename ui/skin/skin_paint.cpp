@@ -24,8 +24,12 @@ BOOL EraseWithSkin(HWND dialog, HDC dc, HBITMAP background) {
     MemoryDc source(dc);
     if (!source) return TRUE;
     source.Select(background);
+    // Squeezing drops two columns; the default mode would AND them into their
+    // neighbours and leave dark dotted lines across the picture.
+    int old_mode = SetStretchBltMode(dc, COLORONCOLOR);
     StretchBlt(dc, 0, 0, client.right - client.left, info.bmHeight, source.get(), 0, 0,
                info.bmWidth, info.bmHeight, SRCCOPY);
+    if (old_mode != 0) SetStretchBltMode(dc, old_mode);
     return TRUE;
 }
 

@@ -532,18 +532,21 @@ def narrow_background(height, seed, variant):
     bx0, by0, bx1, by1 = MAIN_BROWSER
     gold_frame(image, (bx0 - 6, by0 - 6, w - 18, min(by1 + 6, h - 30)), radius=8, thickness=3)
     draw.rectangle((bx0 - 1, by0 - 1, w - 25, min(by1 + 1, h - 36)), fill=(236, 244, 252))
+    # The server choice sits on the bottom edge: a dark band for its light texts.
+    seat(image, (MAIN_SERVER[0] - 10, MAIN_SERVER[1] - 6, w - 12, h - 8), radius=8, opacity=0.6)
     mask = body.copy()
     logo_plate(image, mask, (118, 0, 428, 104), 50)
-    if variant == 1:
-        badge(image, (190, h - 46, 356, h - 14), "云岚游戏", ((60, 80, 140), (20, 30, 70), (255, 230, 160)), 16)
-    elif variant == 2:
-        badge(image, (150, 106, 396, 134), "星河游戏门户 · 独家", ((240, 140, 30), (180, 70, 0), (255, 255, 230)), 15)
-        badge(image, (380, h - 46, 530, h - 14), "星河游戏门户", ((240, 140, 30), (180, 70, 0), (255, 255, 230)), 15)
-        badge(image, (190, h - 46, 356, h - 14), "云岚游戏", ((60, 80, 140), (20, 30, 70), (255, 230, 160)), 16)
-    else:
-        badge(image, (30, h - 46, 176, h - 14), "翠竹网游", ((50, 150, 90), (10, 80, 40), (255, 255, 220)), 16)
-        badge(image, (190, h - 46, 356, h - 14), "云岚游戏", ((60, 80, 140), (20, 30, 70), (255, 230, 160)), 16)
-        badge(image, (370, h - 46, 516, h - 14), "翠竹社区", ((50, 150, 90), (10, 80, 40), (255, 255, 220)), 16)
+    maker = ("云岚游戏", ((60, 80, 140), (20, 30, 70), (255, 230, 160)))
+    portal = ("星河游戏门户", ((240, 140, 30), (180, 70, 0), (255, 255, 230)))
+    bamboo = ("翠竹网游", ((50, 150, 90), (10, 80, 40), (255, 255, 220)))
+    bamboo_club = ("翠竹社区", ((50, 150, 90), (10, 80, 40), (255, 255, 220)))
+    if variant == 2:
+        badge(image, (150, 106, 396, 134), "星河游戏门户 · 独家", portal[1], 15)
+    logos = {1: (maker,), 2: (portal, maker), 3: (bamboo, maker, bamboo_club)}[variant]
+    # Publisher and partner logos down the left column, under the buttons.
+    for i, (text, colours) in enumerate(logos):
+        top = 440 + i * 32
+        badge(image, (18, top, 152, top + 26), text, colours, 14)
     return image, mask
 
 
