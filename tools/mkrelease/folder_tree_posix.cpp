@@ -1,0 +1,73 @@
+// The folder walk over opendir and readdir.
+#include "tools/mkrelease/folder_tree.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+
+namespace mkrelease {
+
+namespace {
+
+bool Walk(const std::string& root, const std::string& relative, int depth,
+          std::vector<TreeItem>* items, std::string* error) {
+    const std::string folder = relative.empty() ? root : root + "/" + relative;
+    if (depth > kMaxFolderDepth) {
+        *error = folder + ": folders nested too deep";
+        return false;
+    }
+    DIR* dir = opendir(folder.c_str());
+    if (dir == nullptr) {
+        *error = folder + ": cannot be listed";
+        return false;
+    }
+    bool ok = true;
+    while (dirent* entry = readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        const std::string path = relative.empty() ? name : relative + "/" + name;
+        struct stat info;
+        if (stat((root + "/" + path).c_str(), &info) != 0) {
+            *error = root + "/" + path + ": cannot be read";
+            ok = false;
+            break;
+        }
+        if (S_ISDIR(info.st_mode)) {
+            items->push_back({path, true, 0});
+            if (!Walk(root, path, depth + 1, items, error)) {
+                ok = false;
+                break;
+            }
+        } else if (S_ISREG(info.st_mode)) {
+            items->push_back({path, false, static_cast<uint64_t>(info.st_size)});
+        }
+    }
+    closedir(dir);
+    return ok;
+}
+
+}  // namespace
+
+bool MakeFolders(const std::string& path) {
+    for (size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
+        const std::string prefix = path.substr(0, slash);
+        if (!prefix.empty() && mkdir(prefix.c_str(), 0755) != 0 && !IsFolder(prefix)) return false;
+        if (slash == std::string::npos) return true;
+    }
+}
+
+bool IsFolder(const std::string& path) {
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool ListTree(const std::string& root, std::vector<TreeItem>* items, std::string* error) {
+    items->clear();
+    if (!Walk(root, "", 0, items, error)) return false;
+    std::sort(items->begin(), items->end(),
+              [](const TreeItem& a, const TreeItem& b) { return a.path < b.path; });
+    return true;
+}
+
+}  // namespace mkrelease

@@ -1,0 +1,73 @@
+// The folder walk over FindFirstFileA (names in the ANSI code page).
+#include "tools/mkrelease/folder_tree.h"
+
+#include <windows.h>
+
+#include <algorithm>
+
+namespace mkrelease {
+
+namespace {
+
+bool Walk(const std::string& root, const std::string& relative, int depth,
+          std::vector<TreeItem>* items, std::string* error) {
+    const std::string folder = relative.empty() ? root : root + "/" + relative;
+    if (depth > kMaxFolderDepth) {
+        *error = folder + ": folders nested too deep";
+        return false;
+    }
+    WIN32_FIND_DATAA found;
+    HANDLE find = FindFirstFileA((folder + "/*").c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE) {
+        if (GetLastError() == ERROR_FILE_NOT_FOUND) return true;
+        *error = folder + ": cannot be listed";
+        return false;
+    }
+    bool ok = true;
+    do {
+        const std::string name = found.cFileName;
+        if (name == "." || name == "..") continue;
+        const std::string path = relative.empty() ? name : relative + "/" + name;
+        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+            items->push_back({path, true, 0});
+            if (!Walk(root, path, depth + 1, items, error)) {
+                ok = false;
+                break;
+            }
+        } else {
+            const uint64_t size = (static_cast<uint64_t>(found.nFileSizeHigh) << 32) | found.nFileSizeLow;
+            items->push_back({path, false, size});
+        }
+    } while (FindNextFileA(find, &found));
+    FindClose(find);
+    return ok;
+}
+
+}  // namespace
+
+bool MakeFolders(const std::string& path) {
+    for (size_t slash = path.find_first_of("/\\", 1);; slash = path.find_first_of("/\\", slash + 1)) {
+        const std::string prefix = path.substr(0, slash);
+        // "C:" is a drive, not a folder to create.
+        const bool drive = prefix.size() == 2 && prefix[1] == ':';
+        if (!prefix.empty() && !drive && !CreateDirectoryA(prefix.c_str(), nullptr) && !IsFolder(prefix)) {
+            return false;
+        }
+        if (slash == std::string::npos) return true;
+    }
+}
+
+bool IsFolder(const std::string& path) {
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+bool ListTree(const std::string& root, std::vector<TreeItem>* items, std::string* error) {
+    items->clear();
+    if (!Walk(root, "", 0, items, error)) return false;
+    std::sort(items->begin(), items->end(),
+              [](const TreeItem& a, const TreeItem& b) { return a.path < b.path; });
+    return true;
+}
+
+}  // namespace mkrelease
