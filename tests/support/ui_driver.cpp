@@ -213,6 +213,10 @@ int ControlEnabled(HWND window, int id) {
     return control == nullptr ? -1 : IsWindowEnabled(control) ? 1 : 0;
 }
 
+bool WaitForControlEnabled(HWND window, int id, bool enabled, DWORD timeout_ms) {
+    return WaitFor<bool>(timeout_ms, [=] { return ControlEnabled(window, id) == (enabled ? 1 : 0); });
+}
+
 int ControlVisible(HWND window, int id) {
     HWND control = Control(window, id);
     if (control == nullptr) return -1;

@@ -61,6 +61,9 @@ std::string WindowTitle(HWND window);
 int ControlEnabled(HWND window, int id);
 int ControlVisible(HWND window, int id);
 int ControlChecked(HWND window, int id);  // BST_CHECKED of a check or radio button
+// A program changes a text and a button's state one after the other: wait for
+// the state a test relies on rather than reading it once.
+bool WaitForControlEnabled(HWND window, int id, bool enabled, DWORD timeout_ms);
 
 enum class ClickResult { kClicked, kNoControl, kDisabled, kHidden };
 // Posts what a real left click in the middle of the control makes

@@ -70,9 +70,10 @@ INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lpa
     case WM_COMMAND:
         switch (LOWORD(wparam)) {
         case kUpdate:
-            SetDlgItemTextA(dialog, kStatus, "下载版本信息文件");
             EnableWindow(GetDlgItem(dialog, kStart), TRUE);
             EnableWindow(GetDlgItem(dialog, kUpdate), FALSE);
+            // Last, so that a driver waiting for the text sees the buttons done.
+            SetDlgItemTextA(dialog, kStatus, "下载版本信息文件");
             return TRUE;
         case kStart:
             SetDlgItemTextA(dialog, kStatus, "开始");

@@ -10,10 +10,14 @@
 // output are listed in docs/ui-driver.md.
 #include <windows.h>
 
+#include <fcntl.h>
+#include <io.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <iterator>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -32,10 +36,14 @@ constexpr char kUsage[] =
     "  wait-window PID|last|0 MS      main window (property \"ZELMORIA\")\n"
     "  wait-dialog PID|last|0 CLASS|* TITLE|* MS   window by class and title\n"
     "  title | text ID | wait-text ID TEXT MS | enabled ID | visible ID | checked ID\n"
+    "  wait-enabled ID 0|1 MS         until the control is disabled (0) or enabled (1)\n"
     "  click ID                       left click in the middle of the control\n"
     "  messagebox PID|last|0 MS       print caption and text, press OK\n"
     "  wait-exit PID|last MS          prints the full 32-bit exit code\n"
     "  kill PID|last | screenshot FILE | sleep MS | wait-semaphore NAME MS\n";
+
+// A longer script line is refused rather than split into two commands.
+constexpr size_t kMaxLineBytes = 4096;
 
 // What a session remembers between commands.
 struct Session {
@@ -151,7 +159,8 @@ bool Run(Session* session, const std::vector<std::string>& words) {
 
     // The rest act on a window.
     static const char* const window_commands[] = {"title", "text", "wait-text", "enabled",
-                                                  "visible", "checked", "click", "screenshot"};
+                                                  "visible", "checked", "wait-enabled", "click",
+                                                  "screenshot"};
     if (std::find(std::begin(window_commands), std::end(window_commands), command) ==
         std::end(window_commands)) {
         std::printf("%s", kUsage);
@@ -174,6 +183,14 @@ bool Run(Session* session, const std::vector<std::string>& words) {
         std::string text;
         if (!testsupport::ControlText(window, id, &text)) return Fail("no control " + words[1]);
         std::printf("text %s\n", Shown(text).c_str());
+        return true;
+    }
+    if (command == "wait-enabled") {
+        if (!need(3)) return false;
+        if (!testsupport::WaitForControlEnabled(window, id, words[2] == "1", Number(words[3]))) {
+            return Fail("control " + words[1] + " not in that state");
+        }
+        std::printf("enabled %s\n", words[2] == "1" ? "1" : "0");
         return true;
     }
     if (command == "enabled" || command == "visible" || command == "checked") {
@@ -228,6 +245,8 @@ std::vector<std::string> Words(const std::string& line) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Plain "\n" line ends, which the shell scripts on the Unix side read.
+    _setmode(_fileno(stdout), _O_BINARY);
     Session session;
     if (argc > 1) {
         std::vector<std::string> words(argv + 1, argv + argc);
@@ -235,8 +254,13 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
         return ok ? 0 : 1;
     }
-    char line[4096];
+    char line[kMaxLineBytes];
     while (std::fgets(line, sizeof line, stdin) != nullptr) {
+        size_t length = std::strlen(line);
+        if (length + 1 == sizeof line && line[length - 1] != '\n') {
+            Fail("line too long");
+            return 1;
+        }
         std::vector<std::string> words = Words(line);
         if (words.empty() || words[0][0] == '#') continue;
         bool ok = Run(&session, words);

@@ -45,8 +45,8 @@ TEST(UiDriverTest, DrivesAWindowOfAnotherProcess) {
 
     ASSERT_EQ(testsupport::ClickControl(window, 1020), ClickResult::kClicked);
     EXPECT_TRUE(testsupport::WaitForControlText(window, 1001, "下载版本信息文件", kWaitMs));
+    EXPECT_TRUE(testsupport::WaitForControlEnabled(window, 1010, true, kWaitMs));
     EXPECT_EQ(testsupport::ControlEnabled(window, 1020), 0);
-    EXPECT_EQ(testsupport::ControlEnabled(window, 1010), 1);
     ASSERT_EQ(testsupport::ClickControl(window, 1010), ClickResult::kClicked);
     EXPECT_TRUE(testsupport::WaitForControlText(window, 1001, "开始", kWaitMs));
 
@@ -91,6 +91,7 @@ TEST(UiDriverTest, CommandLineToolRunsAScript) {
         "enabled 1010\r\n"
         "click 1020\r\n"
         "wait-text 1001 下载版本信息文件 10000\r\n"
+        "wait-enabled 1020 0 10000\r\n"
         "click 1013\r\n"
         "messagebox last 10000\r\n"
         "click 1022\r\n"
@@ -109,10 +110,25 @@ TEST(UiDriverTest, CommandLineToolRunsAScript) {
     EXPECT_NE(out.find("text hex=d7d4b6afc9fdbcb6b5b1c7b0d0c5cfa2 utf8=" + std::string(u8"自动升级当前信息")),
               std::string::npos)
         << out;
-    EXPECT_NE(out.find("enabled 0"), std::string::npos) << out;
+    EXPECT_NE(out.find("enabled 0\nclicked\ntext hex="), std::string::npos) << out;
     EXPECT_NE(out.find("caption hex=b4edcef3283529"), std::string::npos) << out;
     EXPECT_NE(out.find(std::string("utf8=") + u8"升级完成\\n第二行"), std::string::npos) << out;
     EXPECT_NE(out.find("exit 1022 0x000003fe"), std::string::npos) << out;
+}
+
+TEST(UiDriverTest, CommandLineToolRefusesAnOverlongLine) {
+    testsupport::GameFolder folder;
+    ASSERT_TRUE(folder.Write("script.txt", "sleep 1\r\nsleep " + std::string(5000, '1') + "\r\n"));
+    ChildProcess cmd;
+    ASSERT_TRUE(cmd.Start("cmd.exe /c \"\"" + HelperProgram("ui_driver.exe") +
+                              "\" < script.txt > out.txt\"",
+                          folder.Path()));
+    DWORD code = 0;
+    ASSERT_TRUE(cmd.WaitExit(30000, &code));
+    std::string out;
+    ASSERT_TRUE(folder.Read("out.txt", &out));
+    EXPECT_EQ(code, 1u);
+    EXPECT_EQ(out, "error: line too long\n");
 }
 
 TEST(UiDriverTest, CommandLineToolRunsOneCommand) {
@@ -128,16 +144,19 @@ TEST(UiDriverTest, CommandLineToolRunsOneCommand) {
         {"no-such-command", 1, "usage: ui_driver.exe"},
         {"click", 1, "error: "},
     };
+    int run = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments);
+        // A file per run: a program started by the driver may still hold the last one.
+        std::string out_file = "out" + std::to_string(run++) + ".txt";
         ChildProcess cmd;
         ASSERT_TRUE(cmd.Start("cmd.exe /c \"\"" + HelperProgram("ui_driver.exe") + "\" " + c.arguments +
-                                  " > out.txt\"",
+                                  " > " + out_file + "\"",
                               folder.Path()));
         DWORD code = 99;
         ASSERT_TRUE(cmd.WaitExit(30000, &code));
         std::string out;
-        ASSERT_TRUE(folder.Read("out.txt", &out));
+        ASSERT_TRUE(folder.Read(out_file, &out));
         EXPECT_EQ(code, c.exit_code) << out;
         EXPECT_EQ(out.rfind(c.output, 0), 0u) << out;
     }
