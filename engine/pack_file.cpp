@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "platform/file_ops.h"
 
@@ -39,6 +40,23 @@ PackHeader FreshHeader() {
 }
 
 bool HashLess(const PackEntry& a, const PackEntry& b) { return a.record.hash < b.record.hash; }
+
+// Index and names are read and written this many entries at a time.
+constexpr uint32_t kTableChunkEntries = 8192;
+
+// Calls visit for every entry in index order: the sorted entries with the
+// added ones placed after every entry of an equal or lower hash, the added
+// ones in the multimap's (hash, then insertion) order.
+template <typename Visit>
+void VisitInIndexOrder(const std::vector<PackEntry>& entries, const std::vector<PackEntry>& added,
+                       const std::multimap<uint32_t, size_t>& added_by_hash, Visit visit) {
+    size_t i = 0;
+    for (const auto& at : added_by_hash) {
+        while (i < entries.size() && entries[i].record.hash <= at.first) visit(entries[i++]);
+        visit(added[at.second]);
+    }
+    for (; i < entries.size(); ++i) visit(entries[i]);
+}
 
 }  // namespace
 
@@ -121,6 +139,7 @@ PackFile::~PackFile() { Close(); }
 bool PackFile::Fail(PackOpenResult result, uint32_t error) {
     file_.Close();
     entries_.clear();
+    hashes_.clear();
     open_result_ = result;
     last_error_ = error;
     return false;
@@ -183,46 +202,55 @@ bool PackFile::LoadIndex(uint64_t file_size) {
         return Fail(PackOpenResult::kNamesOutside, corrupt);
     }
 
-    std::vector<uint8_t> index(size_t{count} * kPackIndexRecordBytes);
-    std::vector<uint8_t> names(size_t{count} * kPackNameBytes);
-    if (!file_.ReadAt(header_.index_offset, index.data(), index.size()) ||
-        !file_.ReadAt(header_.names_offset, names.data(), names.size())) {
-        return Fail(PackOpenResult::kReadFailed, platform::LastFileError());
-    }
-    entries_.resize(count);
+    // Index and names are read a chunk at a time into one reused buffer,
+    // each entry built once in place.
+    entries_.reserve(count);
+    std::unique_ptr<uint8_t[]> chunk(new uint8_t[kTableChunkEntries * kPackEntryBytes]);
+    uint8_t* const index = chunk.get();
+    uint8_t* const names = chunk.get() + kTableChunkEntries * kPackIndexRecordBytes;
     bool sorted = true;
-    for (uint32_t i = 0; i < count; ++i) {
-        PackEntry& entry = entries_[i];
-        DecodePackIndexRecord(&index[size_t{i} * kPackIndexRecordBytes], &entry.record);
-        ScramblePackName(&names[size_t{i} * kPackNameBytes], reinterpret_cast<uint8_t*>(entry.name));
-        char* end = static_cast<char*>(std::memchr(entry.name, 0, kPackNameBytes));
-        if (end == nullptr) return Fail(PackOpenResult::kNameUnterminated, corrupt);
-        // Whatever follows the terminator is not part of the name, and is
-        // written back as zeros.
-        std::memset(end, 0, static_cast<size_t>(entry.name + kPackNameBytes - end));
-        if (uint64_t{entry.record.offset} + PackEntryLength(entry) > header_.index_offset) {
-            return Fail(PackOpenResult::kDataOutside, corrupt);
+    for (uint32_t first = 0; first < count; first += kTableChunkEntries) {
+        const uint32_t n = std::min(count - first, kTableChunkEntries);
+        if (!file_.ReadAt(header_.index_offset + uint64_t{first} * kPackIndexRecordBytes, index,
+                          size_t{n} * kPackIndexRecordBytes) ||
+            !file_.ReadAt(header_.names_offset + uint64_t{first} * kPackNameBytes, names,
+                          size_t{n} * kPackNameBytes)) {
+            return Fail(PackOpenResult::kReadFailed, platform::LastFileError());
         }
-        if (i > 0 && entry.record.hash < entries_[i - 1].record.hash) sorted = false;
+        for (uint32_t i = 0; i < n; ++i) {
+            PackEntry entry;
+            DecodePackIndexRecord(index + size_t{i} * kPackIndexRecordBytes, &entry.record);
+            ScramblePackName(names + size_t{i} * kPackNameBytes, reinterpret_cast<uint8_t*>(entry.name));
+            char* end = static_cast<char*>(std::memchr(entry.name, 0, kPackNameBytes));
+            if (end == nullptr) return Fail(PackOpenResult::kNameUnterminated, corrupt);
+            // Whatever follows the terminator is not part of the name, and is
+            // written back as zeros.
+            std::memset(end, 0, static_cast<size_t>(entry.name + kPackNameBytes - end));
+            if (uint64_t{entry.record.offset} + PackEntryLength(entry) > header_.index_offset) {
+                return Fail(PackOpenResult::kDataOutside, corrupt);
+            }
+            if (!entries_.empty() && entry.record.hash < entries_.back().record.hash) sorted = false;
+            entries_.push_back(entry);
+        }
     }
     // An archive written elsewhere may be out of order; the first name added
     // would sort it anyway, and Find needs the order from the start.
     if (!sorted) std::stable_sort(entries_.begin(), entries_.end(), HashLess);
+    IndexHashes();
     return true;
 }
 
 const PackEntry* PackFile::Find(const char* name) { return FindMutable(name, PackNameHash(name)); }
 
 PackEntry* PackFile::FindMutable(const char* name, uint32_t hash) {
-    PackEntry key{};
-    key.record.hash = hash;
-    auto it = std::lower_bound(entries_.begin(), entries_.end(), key, HashLess);
-    for (; it != entries_.end() && it->record.hash == hash; ++it) {
-        if (std::strcmp(it->name, name) == 0) return &*it;
+    auto at = std::lower_bound(hashes_.begin(), hashes_.end(), hash);
+    for (; at != hashes_.end() && *at == hash; ++at) {
+        PackEntry& entry = entries_[static_cast<size_t>(at - hashes_.begin())];
+        if (std::strcmp(entry.name, name) == 0) return &entry;
     }
     auto range = added_by_hash_.equal_range(hash);
-    for (auto at = range.first; at != range.second; ++at) {
-        PackEntry& entry = added_[at->second];
+    for (auto added = range.first; added != range.second; ++added) {
+        PackEntry& entry = added_[added->second];
         if (std::strcmp(entry.name, name) == 0) return &entry;
     }
     return nullptr;
@@ -277,7 +305,10 @@ bool PackFile::AppendData(const void* data, uint32_t length) {
     if (length >= kPackWriteBufferBytes) {
         if (!file_.WriteAt(data_end_, data, length)) return false;
     } else {
-        if (pending_.empty()) pending_offset_ = data_end_;
+        if (pending_.empty()) {
+            pending_offset_ = data_end_;
+            pending_.reserve(kPackWriteBufferBytes);
+        }
         const uint8_t* bytes = static_cast<const uint8_t*>(data);
         pending_.insert(pending_.end(), bytes, bytes + length);
     }
@@ -302,24 +333,50 @@ void PackFile::ShowLastError() {
 bool PackFile::MergeFrom(PackFile& source) {
     if (&source == this || !source.IsOpen() || !IsOpen()) return false;
     const std::vector<PackEntry>& entries = source.Entries();
-    std::vector<uint8_t> data;
+    // The source's files are read in one piece when their span is small
+    // enough, instead of one read per file.
+    uint64_t first = UINT64_MAX;
+    uint64_t end = 0;
     for (const PackEntry& entry : entries) {
-        const uint32_t length = PackEntryLength(entry);
-        data.resize(length);
-        if (!source.ReadEntry(entry, data.data())) {
+        if (PackEntryLength(entry) == 0) continue;
+        first = std::min<uint64_t>(first, entry.record.offset);
+        end = std::max<uint64_t>(end, uint64_t{entry.record.offset} + PackEntryLength(entry));
+    }
+    added_.reserve(added_.size() + entries.size());
+    std::vector<uint8_t> data;
+    std::unique_ptr<uint8_t[]> span;
+    const bool whole = end > first && end - first <= kMaxMergeReadAheadBytes;
+    if (whole) {
+        span.reset(new uint8_t[end - first]);
+        if (!source.ReadSpan(first, span.get(), static_cast<size_t>(end - first))) {
             ShowLastError();
             return false;
         }
-        if (!add_data(entry.name, data.data(), length, entry.record.word8, entry.record.size_word)) {
-            return false;
+    }
+    for (const PackEntry& entry : entries) {
+        const uint32_t length = PackEntryLength(entry);
+        const uint8_t* bytes = nullptr;
+        if (whole && length > 0) {
+            bytes = span.get() + (entry.record.offset - first);
+        } else if (length > 0) {
+            data.resize(length);
+            if (!source.ReadEntry(entry, data.data())) {
+                ShowLastError();
+                return false;
+            }
+            bytes = data.data();
         }
+        if (!add_data(entry.name, bytes, length, entry.record.word8, entry.record.size_word)) return false;
     }
     return true;
 }
 
+bool PackFile::ReadSpan(uint64_t position, uint8_t* buffer, size_t length) {
+    return FlushPending() && file_.ReadAt(position, buffer, length);
+}
+
 bool PackFile::ReadEntry(const PackEntry& entry, uint8_t* buffer) {
-    if (!FlushPending()) return false;
-    return file_.ReadAt(entry.record.offset, buffer, PackEntryLength(entry));
+    return ReadSpan(entry.record.offset, buffer, PackEntryLength(entry));
 }
 
 const std::vector<PackEntry>& PackFile::Entries() {
@@ -331,15 +388,16 @@ void PackFile::OrderEntries() {
     if (added_.empty()) return;
     std::vector<PackEntry> merged;
     merged.reserve(entries_.size() + added_.size());
-    size_t i = 0;
-    for (const auto& at : added_by_hash_) {
-        while (i < entries_.size() && entries_[i].record.hash <= at.first) merged.push_back(entries_[i++]);
-        merged.push_back(added_[at.second]);
-    }
-    merged.insert(merged.end(), entries_.begin() + static_cast<std::ptrdiff_t>(i), entries_.end());
+    VisitInIndexOrder(entries_, added_, added_by_hash_, [&merged](const PackEntry& entry) { merged.push_back(entry); });
     entries_.swap(merged);
     added_.clear();
     added_by_hash_.clear();
+    IndexHashes();
+}
+
+void PackFile::IndexHashes() {
+    hashes_.resize(entries_.size());
+    for (size_t i = 0; i < entries_.size(); ++i) hashes_[i] = entries_[i].record.hash;
 }
 
 bool PackFile::Save() {
@@ -348,8 +406,7 @@ bool PackFile::Save() {
         last_error_ = platform::LastFileError();
         return false;
     }
-    OrderEntries();
-    const uint32_t count = static_cast<uint32_t>(entries_.size());
+    const uint32_t count = static_cast<uint32_t>(entries_.size() + added_.size());
     if (data_end_ == header_.index_offset && header_.count == count) return true;
     if (uint64_t{data_end_} + uint64_t{count} * kPackEntryBytes > kMaxPackFileBytes) {
         last_error_ = platform::FileTooLargeError();
@@ -360,11 +417,27 @@ bool PackFile::Save() {
     header.index_offset = data_end_;
     header.count = count;
     header.names_offset = data_end_ + count * kPackIndexRecordBytes;
-    std::vector<uint8_t> tables(size_t{count} * kPackEntryBytes);
-    uint8_t* names = tables.data() + size_t{count} * kPackIndexRecordBytes;
-    for (uint32_t i = 0; i < count; ++i) {
-        const PackEntry& entry = entries_[i];
-        EncodePackIndexRecord(entry.record, &tables[size_t{i} * kPackIndexRecordBytes]);
+    // The index, then the names, in index order, written a chunk at a time
+    // straight from the entries (no ordered copy of the whole index is made).
+    std::unique_ptr<uint8_t[]> chunk(new uint8_t[kTableChunkEntries * kPackNameBytes]);
+    uint64_t position = header.index_offset;
+    size_t filled = 0;
+    bool written = true;
+    auto put = [&](const uint8_t* bytes, size_t length) {
+        std::memcpy(chunk.get() + filled, bytes, length);
+        filled += length;
+        if (filled + kPackNameBytes > kTableChunkEntries * kPackNameBytes) {
+            written = written && file_.WriteAt(position, chunk.get(), filled);
+            position += filled;
+            filled = 0;
+        }
+    };
+    VisitInIndexOrder(entries_, added_, added_by_hash_, [&put](const PackEntry& entry) {
+        uint8_t record[kPackIndexRecordBytes];
+        EncodePackIndexRecord(entry.record, record);
+        put(record, sizeof record);
+    });
+    VisitInIndexOrder(entries_, added_, added_by_hash_, [&](const PackEntry& entry) {
         // add_data never stores such a name; one read from an archive still
         // fits its 80 bytes with the terminator, so it is kept as it is.
         if (std::strlen(entry.name) > kMaxPackNameChars) {
@@ -372,13 +445,16 @@ bool PackFile::Save() {
             std::snprintf(message, sizeof message, "FileName Too Long\n%s", entry.name);
             sink_.Show(message, "Save File Failed");
         }
-        ScramblePackName(reinterpret_cast<const uint8_t*>(entry.name), names + size_t{i} * kPackNameBytes);
-    }
+        uint8_t name[kPackNameBytes];
+        ScramblePackName(reinterpret_cast<const uint8_t*>(entry.name), name);
+        put(name, sizeof name);
+    });
+    written = written && file_.WriteAt(position, chunk.get(), filled);
+    position += filled;
     uint8_t header_bytes[kPackHeaderBytes];
     EncodePackHeader(header, header_bytes);
-    if (!file_.WriteAt(header.index_offset, tables.data(), tables.size()) ||
-        !file_.Truncate(uint64_t{header.index_offset} + tables.size()) ||
-        !file_.WriteAt(0, header_bytes, sizeof header_bytes) || !file_.Flush()) {
+    if (!written || !file_.Truncate(position) || !file_.WriteAt(0, header_bytes, sizeof header_bytes) ||
+        !file_.Flush()) {
         last_error_ = platform::LastFileError();
         return false;
     }
@@ -390,6 +466,7 @@ bool PackFile::Close() {
     bool saved = Save();
     file_.Close();
     entries_.clear();
+    hashes_.clear();
     added_.clear();
     added_by_hash_.clear();
     pending_.clear();

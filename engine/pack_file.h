@@ -47,6 +47,10 @@ constexpr uint64_t kMaxPackFileBytes = 0xFFFFFFFFull;
 // An archive's path, terminator included; a longer path is refused.
 constexpr size_t kMaxPackPathBytes = 256;
 
+// MergeFrom reads all of a source's data in one piece when it spans at most
+// this many bytes, and file by file otherwise.
+constexpr uint64_t kMaxMergeReadAheadBytes = 32 * 1024 * 1024;
+
 // Appended data is gathered up to this many bytes before it is written, so
 // a merge of many small files costs few writes.
 constexpr size_t kPackWriteBufferBytes = 256 * 1024;
@@ -170,12 +174,14 @@ public:
 private:
     bool OpenWith(const char* path, platform::FileAccess access);
     bool Fail(PackOpenResult result, uint32_t error);
+    bool ReadSpan(uint64_t position, uint8_t* buffer, size_t length);
     bool LoadIndex(uint64_t file_size);
     PackEntry* FindMutable(const char* name, uint32_t hash);
     bool AppendData(const void* data, uint32_t length);
     bool FlushPending();
     void ShowLastError();
     void OrderEntries();
+    void IndexHashes();
 
     MessageSink& sink_;
     PackHeader header_{};
@@ -191,6 +197,7 @@ private:
     // in that order (a multimap inserts equal keys last), so adding n names
     // costs O(n log n), not one sort per name.
     std::vector<PackEntry> entries_;
+    std::vector<uint32_t> hashes_;  // entries_' hashes, searched without touching the entries
     std::vector<PackEntry> added_;
     std::multimap<uint32_t, size_t> added_by_hash_;
 

@@ -3,7 +3,6 @@
 #include "engine/pack_merge.h"
 
 #include <cstdio>
-#include <vector>
 
 #include "engine/pack_file.h"
 #include "engine/status_records.h"
@@ -43,16 +42,10 @@ bool CopyArchiveInUse(StatusChannel& channel) {
     }
     uint64_t size = 0;
     if (!from.Size(&size)) return FileFailed(channel, kUpdatePackPath, platform::LastFileError());
-    std::vector<uint8_t> block(kPackCopyBlockBytes);
     for (uint64_t at = 0; at < size; at += kPackCopyBlockBytes) {
         const size_t length = static_cast<size_t>(size - at < kPackCopyBlockBytes ? size - at : kPackCopyBlockBytes);
-        if (!from.ReadAt(at, block.data(), length)) {
-            return FileFailed(channel, kUpdatePackPath, platform::LastFileError());
-        }
         // A short copy would later replace the archive with a cut one.
-        if (!to.WriteAt(at, block.data(), length)) {
-            return FileFailed(channel, kTempPackPath, platform::LastFileError());
-        }
+        if (!from.CopyRangeTo(to, at, length)) return FileFailed(channel, kTempPackPath, platform::LastFileError());
     }
     return true;
 }

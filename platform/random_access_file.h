@@ -33,6 +33,9 @@ public:
     bool Size(uint64_t* size);
     bool ReadAt(uint64_t position, void* buffer, size_t length);
     bool WriteAt(uint64_t position, const void* data, size_t length);
+    // Copies length bytes at position to the same position of to, inside
+    // the system where it can (no pass through this process's memory).
+    bool CopyRangeTo(RandomAccessFile& to, uint64_t position, size_t length);
     // Cuts or extends the file to length bytes.
     bool Truncate(uint64_t length);
     // Pushes written data to the disk before returning.

@@ -76,6 +76,35 @@ bool RandomAccessFile::WriteAt(uint64_t position, const void* data, size_t lengt
     return true;
 }
 
+bool RandomAccessFile::CopyRangeTo(RandomAccessFile& to, uint64_t position, size_t length) {
+    off_t from_at = static_cast<off_t>(position);
+    off_t to_at = static_cast<off_t>(position);
+    while (length > 0) {
+        ssize_t copied = ::copy_file_range(static_cast<int>(handle_), &from_at, static_cast<int>(to.handle_),
+                                           &to_at, length, 0);
+        if (copied < 0 && errno == EINTR) continue;
+        if (copied < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP)) {
+            break;  // this pair of files cannot be copied in the kernel
+        }
+        if (copied <= 0) {
+            if (copied == 0) errno = EIO;  // the file ends before the range does
+            return false;
+        }
+        length -= static_cast<size_t>(copied);
+    }
+    char block[64 * 1024];
+    while (length > 0) {
+        size_t n = length < sizeof block ? length : sizeof block;
+        if (!ReadAt(static_cast<uint64_t>(from_at), block, n) || !to.WriteAt(static_cast<uint64_t>(to_at), block, n)) {
+            return false;
+        }
+        from_at += static_cast<off_t>(n);
+        to_at += static_cast<off_t>(n);
+        length -= n;
+    }
+    return true;
+}
+
 bool RandomAccessFile::Truncate(uint64_t length) {
     return ::ftruncate(static_cast<int>(handle_), static_cast<off_t>(length)) == 0;
 }

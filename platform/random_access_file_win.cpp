@@ -88,6 +88,17 @@ bool RandomAccessFile::WriteAt(uint64_t position, const void* data, size_t lengt
     return true;
 }
 
+bool RandomAccessFile::CopyRangeTo(RandomAccessFile& to, uint64_t position, size_t length) {
+    char block[64 * 1024];
+    while (length > 0) {
+        size_t n = length < sizeof block ? length : sizeof block;
+        if (!ReadAt(position, block, n) || !to.WriteAt(position, block, n)) return false;
+        position += n;
+        length -= n;
+    }
+    return true;
+}
+
 bool RandomAccessFile::Truncate(uint64_t length) {
     LARGE_INTEGER to;
     to.QuadPart = static_cast<LONGLONG>(length);

@@ -249,6 +249,61 @@ TEST_F(PackFileTest, MergeCarriesTheSourceWordsAndKeepsTheLengthBits) {
     EXPECT_FALSE(target.MergeFrom(target));
 }
 
+TEST_F(PackFileTest, MergeReadsFilesSpreadFarApartOneByOne) {
+    // Two files with a hole between them wider than what MergeFrom reads in
+    // one piece (the hole stays sparse where the file system allows).
+    const uint32_t far = static_cast<uint32_t>(kMaxMergeReadAheadBytes) + 64;
+    std::string path = PathOf("spread.pak");
+    std::remove(path.c_str());
+    {
+        PackFile pack(sink_);
+        ASSERT_TRUE(pack.Open(path.c_str()));
+        ASSERT_TRUE(pack.add_data("near", "N", 1, 0, 1));
+        ASSERT_TRUE(pack.Close());
+    }
+    // Rewritten as: "N" at 32, "F" at far, then the index of both and their names.
+    const std::string bytes = ReadAll(path);
+    const std::string near_tables = bytes.substr(33);  // one record and one name
+    const std::string index = near_tables.substr(0, 16);
+    std::string far_record(16, '\0');
+    PutU32(far_record, 0, PackNameHash("far"));
+    PutU32(far_record, 4, far);
+    PutU32(far_record, 12, 1);
+    std::string far_name(80, '\0');
+    far_name.replace(0, 3, "far");
+    for (char& c : far_name) {
+        if (c != 0) c = static_cast<char>(static_cast<uint8_t>(c) ^ kPackNameKey);
+    }
+    const bool far_first = PackNameHash("far") < PackNameHash("near");
+    const std::string records = far_first ? far_record + index : index + far_record;
+    const std::string names = far_first ? far_name + near_tables.substr(16) : near_tables.substr(16) + far_name;
+    std::string header = bytes.substr(0, 32);
+    PutU32(header, 4, 2);
+    PutU32(header, 8, far + 1);
+    PutU32(header, 20, far + 1 + 32);
+    std::FILE* file = std::fopen(path.c_str(), "r+b");
+    ASSERT_NE(file, nullptr);
+    std::fwrite(header.data(), 1, header.size(), file);
+    ASSERT_EQ(std::fseek(file, static_cast<long>(far), SEEK_SET), 0);
+    std::fputc('F', file);
+    std::fwrite(records.data(), 1, records.size(), file);
+    std::fwrite(names.data(), 1, names.size(), file);
+    std::fclose(file);
+
+    PackFile source(sink_);
+    ASSERT_TRUE(source.Open(path.c_str()));
+    std::string target_path = PathOf("spread_target.pak");
+    std::remove(target_path.c_str());
+    PackFile target(sink_);
+    ASSERT_TRUE(target.Open(target_path.c_str()));
+    ASSERT_TRUE(target.MergeFrom(source));
+    EXPECT_EQ(ReadEntryText(target, "near"), "N");
+    EXPECT_EQ(ReadEntryText(target, "far"), "F");
+    target.Close();
+    source.Close();
+    std::remove(path.c_str());
+}
+
 TEST_F(PackFileTest, MergingAnEmptySourceWritesNothing) {
     std::string target_path = PathOf("t.pak");
     std::string source_path = PathOf("missing_source.pak");
