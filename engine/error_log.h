@@ -1,0 +1,25 @@
+// update_error.log in the game directory: one GBK line per failure of the
+// current run (the file is emptied when a run starts).
+#pragma once
+
+namespace engine {
+
+constexpr char kErrorLogPath[] = "update_error.log";
+
+// Empties the log; a run calls it first.
+void ResetErrorLog();
+
+// "下载version.ini错误(<code>):<text>" for a manifest that no address delivered.
+void LogManifestFailure(int code, const char* text);
+
+// "下载<name>文件，错误(<code>):<text>" for a failed file transfer.
+void LogFileFailure(const char* name, int code, const char* text);
+
+// "拒绝处理<name>文件:<reason>" for an entry the run refused to touch.
+void LogRefusedEntry(const char* name, const char* reason);
+
+// Reasons of LogRefusedEntry.
+constexpr char kReasonUnsafeName[] = "文件名不安全";
+constexpr char kReasonUnverifiedProgram[] = "程序未通过CRC校验";
+
+}  // namespace engine

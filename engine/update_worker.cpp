@@ -1,0 +1,276 @@
+// The stages of one update run, in their fixed order.
+#include "engine/update_worker.h"
+
+#include <cstring>
+
+#include "engine/apply_entry.h"
+#include "engine/crc32.h"
+#include "engine/entry_name.h"
+#include "engine/error_log.h"
+#include "engine/path_ops.h"
+#include "engine/status_records.h"
+#include "platform/clock.h"
+#include "platform/file_attributes.h"
+#include "platform/file_system.h"
+#include "platform/system_error.h"
+
+namespace engine {
+namespace {
+
+constexpr char kErrorCaption[] = "error";
+
+void CopyAddress(char* out, const char* address) {
+    size_t length = strnlen(address, kMaxAddressBytes - 1);
+    std::memcpy(out, address, length);
+    out[length] = '\0';
+}
+
+}  // namespace
+
+UpdateWorker::UpdateWorker(const char* address, StatusChannel& channel, const char* backups,
+                           int32_t backup_count, MessageSink& messages)
+    : work_(new WorkList),
+      remote_(new WorkList),
+      merged_(new WorkList),
+      receive_(new char[kMaxManifestBytes + 1]),
+      channel_(channel),
+      messages_(messages) {
+    CopyAddress(server_, address);
+    if (backups != nullptr && backup_count > 0) {
+        backup_count_ = backup_count < kMaxBackupAddresses ? backup_count : kMaxBackupAddresses;
+        backups_.reset(new char[static_cast<size_t>(backup_count_) * kMaxAddressBytes]);
+        for (int32_t i = 0; i < backup_count_; ++i) {
+            CopyAddress(&backups_[static_cast<size_t>(i) * kMaxAddressBytes],
+                        backups + static_cast<size_t>(i) * kMaxAddressBytes);
+        }
+    }
+    error_[0] = '\0';
+    control_.stop_flag = &StopFlag;
+    platform::MakeDirectory(kDownloadFolder);
+    LoadManifest(kLocalManifestPath, work_.get());
+    LocalVersion.store(work_->version);
+}
+
+UpdateWorker::~UpdateWorker() {
+    if (download_file_ != nullptr) std::fclose(download_file_);
+}
+
+void UpdateWorker::Run() {
+    StopFlag.store(0, std::memory_order_relaxed);
+    error_[0] = '\0';
+    ResetErrorLog();
+    if (ManifestStage() == StageEnd::EndRun) return;
+    ReportTotals();
+    if (DownloadStage() == StageEnd::EndRun) return;
+    if (ApplyStage() == StageEnd::EndRun) return;
+    WriteDone(channel_);
+}
+
+// Fetches and parses the manifest and merges it into a copy of the work
+// list; the work list changes only when all of it fitted. Returns the
+// attempt's result.
+int UpdateWorker::FetchAndMerge() {
+    ReceiveBuffer buffer{receive_.get(), kMaxManifestBytes, 0};
+    int code = FetchManifest(server_, &buffer, control_, error_);
+    if (code != kResultOk) return code;
+    receive_[buffer.length] = '\0';
+    ParseManifest(receive_.get(), buffer.length, remote_.get());
+    if (!remote_->overflowed) {
+        *merged_ = *work_;
+        uint32_t remote_version = remote_->version;
+        MergeRemote(merged_.get(), remote_.get());
+        merged_->version = remote_version;
+    }
+    if (remote_->overflowed || merged_->overflowed) {
+        // A cut list would end as "complete" with files missing.
+        std::snprintf(error_, sizeof(error_), "version.ini lists more than %d entries",
+                      static_cast<int>(kMaxEntries));
+        return kResultTooLarge;
+    }
+    work_.swap(merged_);
+    return kResultOk;
+}
+
+UpdateWorker::StageEnd UpdateWorker::ManifestStage() {
+    int code = kResultOk;
+    bool fetched = false;
+    for (int attempt = 0; attempt < kManifestAttempts && !fetched; ++attempt) {
+        code = FetchAndMerge();
+        fetched = code == kResultOk;
+        if (!fetched) platform::SleepMs(kRetryPauseMs);
+    }
+    for (int32_t i = 0; i < backup_count_ && !fetched; ++i) {
+        CopyAddress(server_, &backups_[static_cast<size_t>(i) * kMaxAddressBytes]);
+        for (int attempt = 0; attempt < kBackupManifestAttempts && !fetched; ++attempt) {
+            code = FetchAndMerge();
+            fetched = code == kResultOk;
+            if (!fetched) platform::SleepMs(kRetryPauseMs);
+        }
+    }
+    if (!fetched) {
+        messages_.Show(error_, kErrorCaption);
+        ServerReached.store(0);
+        StopFlag.store(1);
+        WriteDownloadFailed(channel_, static_cast<uint32_t>(code));
+        LogManifestFailure(code, TransferResultText(code));
+        return StageEnd::EndRun;
+    }
+    LocalVersion.store(work_->version);
+    if (work_->count > 0 && !WriteManifest(*work_, kLocalManifestPath)) {
+        WriteFileFailed(channel_, kLocalManifestPath, platform::LastErrorCode());
+        return StageEnd::EndRun;
+    }
+    ServerReached.store(1);
+    return StageEnd::Next;
+}
+
+void UpdateWorker::ReportTotals() {
+    // Sizes are 32-bit in the records; sums wrap like the fields they fill.
+    uint32_t total = 0;
+    uint32_t done = 0;
+    for (int32_t i = 0; i < work_->count; ++i) {
+        const ManifestEntry& entry = work_->entries[i];
+        if (entry.action == ActionKind::CheckCRC) continue;  // done holds an action there
+        total += static_cast<uint32_t>(entry.size);
+        done += static_cast<uint32_t>(entry.done);
+    }
+    TotalBytes.store(static_cast<int32_t>(total));
+    DoneBytes.store(static_cast<int32_t>(done));
+    WriteTotals(channel_, static_cast<uint32_t>(work_->count), total, done);
+}
+
+bool UpdateWorker::PersistManifest() {
+    if (WriteManifest(*work_, kLocalManifestPath)) return true;
+    WriteFileFailed(channel_, kLocalManifestPath, platform::LastErrorCode());
+    return false;
+}
+
+UpdateWorker::StageEnd UpdateWorker::RefuseEntry(const ManifestEntry& entry) {
+    LogRefusedEntry(entry.name, kReasonUnsafeName);
+    WriteFileFailed(channel_, entry.name, kRefusedNameError);
+    return StageEnd::EndRun;
+}
+
+UpdateWorker::StageEnd UpdateWorker::DownloadStage() {
+    int32_t i = 0;
+    while (i < work_->count) {
+        if (StopFlag.load() != 0) return StageEnd::EndRun;
+        if (work_->entries[i].action == ActionKind::DownLoad) return StageEnd::Next;
+        while (i < work_->count && work_->entries[i].done == work_->entries[i].size) ++i;
+        if (i == work_->count) return StageEnd::Next;
+        ManifestEntry& entry = work_->entries[i];
+        // The name of a DownLoad entry is a web page, never a file to fetch.
+        if (entry.action == ActionKind::DownLoad) return StageEnd::Next;
+        if (!IsEntryNameAccepted(entry)) return RefuseEntry(entry);
+        if (entry.action == ActionKind::CheckCRC) {
+            char installed[platform::kMaxPathBytes];
+            if (entry.crc == 0 ||
+                (platform::NativePath(entry.name, installed) && FileCrc(installed) == entry.crc)) {
+                entry.done = entry.size;
+                continue;
+            }
+            entry.action = static_cast<ActionKind>(entry.done);
+            entry.done = 0;
+            TotalBytes.fetch_add(entry.size);
+            WriteRedownload(channel_, entry.name, static_cast<uint32_t>(entry.size), 0);
+            if (entry.action == ActionKind::DownLoad) return StageEnd::Next;
+        }
+        if (DownloadEntry(i) == StageEnd::EndRun) return StageEnd::EndRun;
+        if (entry.action == ActionKind::ExecuteExit || entry.action == ActionKind::ReplaceSelf) {
+            return StageEnd::Next;  // later entries wait for the next run
+        }
+    }
+    return StageEnd::Next;
+}
+
+// Transfer attempts for one entry until its file is accepted, or the run ends.
+UpdateWorker::StageEnd UpdateWorker::DownloadEntry(int32_t index) {
+    ManifestEntry& entry = work_->entries[index];
+    char path[kMaxDownloadPathBytes];
+    char native[platform::kMaxPathBytes];
+    if (!DownloadPath(entry.name, path, sizeof(path)) || !platform::NativePath(path, native)) {
+        return RefuseEntry(entry);
+    }
+    int last_code = kResultOk;
+    bool open_failed = false;
+    uint32_t open_error = 0;
+    for (int attempt = 0; attempt < kFileAttempts; ++attempt) {
+        if (attempt > 0) platform::SleepMs(kRetryPauseMs);
+        if (StopFlag.load() != 0) return StageEnd::EndRun;
+        platform::MakeWritable(native);
+        if (entry.done != 0) {
+            // Resume from what the manifest says reached the disk: bytes
+            // written after the last manifest rewrite are cut off, and a file
+            // shorter than done (or gone) is fetched again from its start.
+            int64_t length = platform::FileLength(path);
+            if (length < entry.done) {
+                DoneBytes.fetch_sub(entry.done);
+                entry.done = 0;
+            } else if (length > entry.done) {
+                platform::TruncateFile(path, static_cast<uint64_t>(entry.done));
+            }
+        }
+        if (entry.done != 0) {
+            download_file_ = std::fopen(native, "ab+");
+        } else {
+            CreateParentDirectories(path);
+            download_file_ = std::fopen(native, "wb+");
+        }
+        open_failed = download_file_ == nullptr;
+        if (open_failed) {
+            open_error = platform::LastErrorCode();
+            continue;
+        }
+        FileDownload download{download_file_, work_.get(), index, &DoneBytes, &channel_,
+                              kLocalManifestPath};
+        int code = FetchFile(server_, download, control_, error_);
+        std::fclose(download_file_);
+        download_file_ = nullptr;
+        if (code == kResultOk) {
+            if (entry.crc == 0 || FileCrc(native) == entry.crc) {
+                // A file shorter or longer than announced is still the one
+                // the crc vouches for; fetching past its end would never end.
+                DoneBytes.fetch_add(entry.size - entry.done);
+                entry.done = entry.size;
+                if (!PersistManifest()) return StageEnd::EndRun;
+                return StageEnd::Next;
+            }
+            platform::DeleteFileAt(path);
+            DoneBytes.fetch_sub(entry.done);
+            entry.done = 0;
+            if (!PersistManifest()) return StageEnd::EndRun;
+            WriteRedownload(channel_, entry.name, static_cast<uint32_t>(entry.size), 0);
+            last_code = kResultOk;
+            continue;
+        }
+        last_code = code;
+        if (code == kResultRangeIgnored) {
+            // The server answers a resume with the whole file: start over.
+            DoneBytes.fetch_sub(entry.done);
+            entry.done = 0;
+            if (!PersistManifest()) return StageEnd::EndRun;
+        }
+        if (code != kResultWriteRefused && code != kResultResumeRefused) {
+            messages_.Show(error_, kErrorCaption);
+        }
+        LogFileFailure(entry.name, code, TransferResultText(code));
+        if (StopFlag.load() != 0) return StageEnd::EndRun;
+    }
+    if (open_failed) {
+        WriteFileFailed(channel_, path, open_error);
+    } else {
+        WriteDownloadFailed(channel_, static_cast<uint32_t>(last_code));
+    }
+    return StageEnd::EndRun;
+}
+
+UpdateWorker::StageEnd UpdateWorker::ApplyStage() {
+    ApplyContext context{work_.get(), &channel_, &messages_, &StopFlag,
+                         reinterpret_cast<uint8_t*>(receive_.get()), kMaxManifestBytes};
+    for (int32_t i = 0; i < work_->count; ++i) {
+        if (ApplyEntry(context, i) == ApplyOutcome::EndRun) return StageEnd::EndRun;
+    }
+    return StageEnd::Next;
+}
+
+}  // namespace engine

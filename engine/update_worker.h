@@ -1,0 +1,105 @@
+// UpdateWorker: one update run. Fetches the remote manifest (from the chosen
+// address, then the backup addresses), merges it into the work list, downloads
+// what the list needs into update/ with resumption and CRC checks, applies
+// every entry's action, and reports each step through a StatusChannel.
+//
+// Use (window or command-line tool):
+//   engine::StatusChannel channel;
+//   engine::SystemMessageSink messages;
+//   auto* worker = new engine::UpdateWorker(address, channel, backups, count, messages);
+//   worker->Start();
+//   ... read records from the channel; poll the public fields ...
+//   worker->StopFlag = 1;                     // only to cancel
+//   { platform::LockGuard wait(engine::RunLock()); delete worker; }
+//
+// Thread contract: construction, Start and destruction on the owner's thread
+// (see worker_thread.h for Start and destruction). The owner reads StopFlag,
+// ServerReached, TotalBytes, DoneBytes and LocalVersion at any time without a
+// lock (each is one atomic value; a read may be a step old) and writes only
+// StopFlag. The channel and the message sink must outlive the run; message
+// boxes are shown on the worker thread and block the run until dismissed.
+//
+// The end of a run, as the owner sees it once RunLock is free:
+//   StopFlag 1, ServerReached 1: a program or upself.bat was started; exit.
+//   StopFlag 1, ServerReached 0: no address delivered the manifest.
+//   StopFlag 0: a last record says how the run ended (RecDone, or a failure).
+//   A stop request ends the run without any further record.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+
+#include "engine/manifest.h"
+#include "engine/message_sink.h"
+#include "engine/status_channel.h"
+#include "engine/transfer.h"
+#include "engine/worker_thread.h"
+
+namespace engine {
+
+// One address (chosen or backup), terminator included.
+constexpr size_t kMaxAddressBytes = 1024;
+
+// Backup addresses a worker keeps; a longer list is cut.
+constexpr int32_t kMaxBackupAddresses = 256;
+
+// Attempts and pauses of a run.
+constexpr int kManifestAttempts = 3;       // at the chosen address
+constexpr int kBackupManifestAttempts = 1; // at each backup address
+constexpr int kFileAttempts = 6;           // per entry, transfers and CRC mismatches together
+constexpr uint32_t kRetryPauseMs = 1000;   // after every failed attempt
+
+// The folder that receives downloads.
+constexpr char kDownloadFolder[] = "update";
+
+class UpdateWorker : public WorkerThread {
+public:
+    // address: the chosen server address. backups: backup_count slots of
+    // kMaxAddressBytes bytes, each a NUL-terminated address (may be null).
+    // Creates the folder update and reads the local version.ini.
+    UpdateWorker(const char* address, StatusChannel& channel, const char* backups,
+                 int32_t backup_count, MessageSink& messages);
+    ~UpdateWorker() override;
+
+    // 1 once the remote manifest has been fetched and merged; 0 before, and
+    // when no address delivered it.
+    std::atomic<uint8_t> ServerReached{0};
+    // Bytes of the work list to download and already downloaded.
+    std::atomic<int32_t> TotalBytes{0};
+    std::atomic<int32_t> DoneBytes{0};
+    // Packed a.b.c of the local manifest (the remote one's after the merge).
+    std::atomic<uint32_t> LocalVersion{0};
+
+protected:
+    void Run() override;
+
+private:
+    enum class StageEnd { Next, EndRun };
+
+    StageEnd ManifestStage();
+    int FetchAndMerge();
+    void ReportTotals();
+    StageEnd DownloadStage();
+    StageEnd DownloadEntry(int32_t index);
+    StageEnd ApplyStage();
+    bool PersistManifest();
+    StageEnd RefuseEntry(const ManifestEntry& entry);
+
+    std::unique_ptr<WorkList> work_;     // the work list and its version
+    std::unique_ptr<WorkList> remote_;   // the parsed remote manifest
+    std::unique_ptr<WorkList> merged_;   // the merge, kept only when complete
+    std::unique_ptr<char[]> receive_;    // kMaxManifestBytes + terminator
+    char server_[kMaxAddressBytes];
+    std::unique_ptr<char[]> backups_;    // backup_count_ slots of kMaxAddressBytes
+    int32_t backup_count_ = 0;
+    char error_[kErrorTextBytes];
+    std::FILE* download_file_ = nullptr;
+    StatusChannel& channel_;
+    MessageSink& messages_;
+    TransferControl control_;
+};
+
+}  // namespace engine

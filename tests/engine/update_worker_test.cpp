@@ -1,0 +1,470 @@
+// Whole update runs against the local servers: each scenario publishes a
+// remote manifest and files, prepares a game folder, runs one worker to its
+// end, and checks the records, version.ini, the game folder, update_error.log,
+// the worker's flags and the message boxes.
+#include "engine/update_worker.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/crc32.h"
+#include "engine/pack_file.h"
+#include "engine/version.h"
+#include "platform/clock.h"
+#include "tests/engine/run_folder.h"
+#include "tests/support/recording_message_sink.h"
+#include "tests/support/test_servers.h"
+
+namespace {
+
+using Files = std::vector<std::pair<std::string, std::string>>;
+
+std::string Pattern(size_t size, unsigned seed) {
+    std::string bytes(size, '\0');
+    for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 31 + seed * 101 + i / 97) & 255);
+    return bytes;
+}
+
+std::string Hex(uint32_t value) {
+    char text[16];
+    std::snprintf(text, sizeof(text), "%x", value);
+    return text;
+}
+
+std::string CrcOf(const std::string& bytes) { return Hex(engine::Crc32(0, bytes.data(), bytes.size())); }
+
+// "name = Action(1.0.1, size, done, crc)" for a file of the given bytes.
+std::string Line(const std::string& name, const char* action, const std::string& bytes,
+                 const std::string& version = "1.0.1", long done = 0, std::string crc = "") {
+    if (crc.empty()) crc = CrcOf(bytes);
+    return name + " = " + action + "(" + version + ", " + std::to_string(bytes.size()) + ", " +
+           std::to_string(done) + ", " + crc + ")\n";
+}
+
+// Records in a compact form: consecutive progress records of one name
+// collapse into one "P:name".
+std::string Signature(const std::vector<engine::StatusRecord>& records) {
+    std::string out;
+    std::string last;
+    for (const engine::StatusRecord& r : records) {
+        std::string item;
+        switch (r.code) {
+            case engine::RecTotals:
+                item = "T(" + std::to_string(r.values[0]) + "," + std::to_string(r.values[1]) + "," +
+                       std::to_string(r.values[2]) + ")";
+                break;
+            case engine::RecProgress: item = std::string("P:") + r.text; break;
+            case engine::RecMerging: item = std::string("M:") + r.text; break;
+            case engine::RecRedownload: item = std::string("R:") + r.text; break;
+            case engine::RecDone: item = "Done"; break;
+            case engine::RecDownloadFailed: item = "DF(" + std::to_string(r.values[0]) + ")"; break;
+            case engine::RecMergeFailed: item = "MF"; break;
+            case engine::RecFileFailed:
+                item = std::string("FF(") + r.text + "," + std::to_string(r.values[0]) + ")";
+                break;
+            case engine::RecManualDownload: item = std::string("MD:") + r.text; break;
+            default: item = "?" + std::to_string(r.code);
+        }
+        if (item == last && r.code == engine::RecProgress) continue;
+        out += (out.empty() ? "" : " ") + item;
+        last = item;
+    }
+    return out;
+}
+
+struct RunResult {
+    std::string records;
+    int stop_flag;
+    int server_reached;
+    uint32_t local_version;
+    std::vector<testsupport::ShownMessage> boxes;
+};
+
+class UpdateRunTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string error;
+        ASSERT_TRUE(testsupport::LoadTestServers(&servers_, &error)) << error;
+        name_ = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        folder_.reset(new runtest::RunFolder("worker-" + name_));
+        engine::ManifestWritesStopped = false;
+    }
+    void TearDown() override { engine::ManifestWritesStopped = false; }
+
+    void Publish(const Files& files) {
+        for (const auto& file : files) {
+            ASSERT_TRUE(testsupport::WriteServedFile(servers_, "run/" + name_ + "/" + file.first, file.second));
+        }
+    }
+    void Local(const Files& files) {
+        for (const auto& file : files) ASSERT_TRUE(runtest::WriteBytes(file.first, file.second));
+    }
+    std::string Http() const { return servers_.http_base + "/run/" + name_; }
+    std::string Ftp() const { return servers_.ftp_base + "/run/" + name_; }
+    std::string Fault(const std::string& mode) const {
+        return servers_.fault_base + "/" + mode + "/run/" + name_;
+    }
+    testsupport::ServedCounts Counts(const std::string& mode, const std::string& file) const {
+        return testsupport::ReadFaultCounts(servers_, "/" + mode + "/run/" + name_ + "/" + file);
+    }
+
+    // Runs one worker to its end; during() runs on this thread meanwhile.
+    template <typename During>
+    RunResult Run(const std::string& address, const std::vector<std::string>& backups, During during) {
+        std::vector<char> block(backups.size() * engine::kMaxAddressBytes, '\0');
+        for (size_t i = 0; i < backups.size(); ++i) {
+            std::snprintf(&block[i * engine::kMaxAddressBytes], engine::kMaxAddressBytes, "%s",
+                          backups[i].c_str());
+        }
+        engine::StatusChannel channel;
+        testsupport::RecordingMessageSink boxes;
+        std::unique_ptr<engine::UpdateWorker> worker(new engine::UpdateWorker(
+            address.c_str(), channel, backups.empty() ? nullptr : block.data(),
+            static_cast<int32_t>(backups.size()), boxes));
+        EXPECT_EQ(worker->Start(), 0);
+        during(*worker);
+        RunResult result;
+        {
+            platform::LockGuard wait(engine::RunLock());
+            result.stop_flag = worker->StopFlag.load();
+            result.server_reached = worker->ServerReached.load();
+            result.local_version = worker->LocalVersion.load();
+            worker.reset();
+        }
+        result.records = Signature(runtest::DrainRecords(channel));
+        result.boxes = boxes.Shown();
+        return result;
+    }
+    RunResult Run(const std::string& address, const std::vector<std::string>& backups = {}) {
+        return Run(address, backups, [](engine::UpdateWorker&) {});
+    }
+
+    testsupport::TestServers servers_;
+    std::string name_;
+    std::unique_ptr<runtest::RunFolder> folder_;
+};
+
+TEST_F(UpdateRunTest, FreshInstallOverHttpAndFtp) {
+    const std::string a = Pattern(70000, 1), tool = Pattern(5000, 2);
+    Publish({{"version.ini", "version = 1.0.1\n" + Line("a.dat", "Replace", a) +
+                                 Line("bin/sub/tool.wz", "Replace", tool)},
+             {"a.dat", a},
+             {"bin/sub/tool.wz", tool}});
+    for (const std::string& address : {Http(), Ftp()}) {
+        std::filesystem::remove_all("update");
+        std::filesystem::remove_all("bin");
+        std::filesystem::remove("version.ini");
+        std::filesystem::remove("a.dat");
+        RunResult run = Run(address);
+        EXPECT_EQ(run.records, "T(2,75000,0) P:a.dat P:bin/sub/tool.wz Done") << address;
+        EXPECT_EQ(run.stop_flag, 0);
+        EXPECT_EQ(run.server_reached, 1);
+        EXPECT_EQ(run.local_version, engine::PackVersion(1, 0, 1));
+        EXPECT_EQ(runtest::ReadText("version.ini"), "version = 1.0.1\n");
+        EXPECT_EQ(runtest::ReadBytes("a.dat"), a);
+        EXPECT_EQ(runtest::ReadBytes("bin/sub/tool.exe"), tool);  // nested new folders
+        EXPECT_EQ(runtest::ReadBytes("update_error.log"), "");
+        EXPECT_TRUE(run.boxes.empty());
+    }
+}
+
+TEST_F(UpdateRunTest, NothingToDoLeavesTheLocalManifestAlone) {
+    const std::string old = Pattern(100, 3);
+    Publish({{"version.ini", "version = 1.0.0\n" + Line("old.dat", "Replace", old, "0.9.0")},
+             {"old.dat", old}});
+    Local({{"version.ini", "version = 0.9.9\n"}, {"update_error.log", "from an earlier run\n"}});
+    RunResult run = Run(Http());
+    EXPECT_EQ(run.records, "T(0,0,0) Done");
+    EXPECT_EQ(run.local_version, engine::PackVersion(1, 0, 0));
+    EXPECT_EQ(runtest::ReadBytes("version.ini"), "version = 0.9.9\n");  // untouched
+    EXPECT_EQ(runtest::ReadBytes("update_error.log"), "");               // emptied by the run
+    EXPECT_FALSE(runtest::Exists("old.dat"));
+}
+
+TEST_F(UpdateRunTest, ResumeAfterAKillFetchesOnlyTheRest) {
+    const std::string big = Pattern(300000, 4);
+    Publish({{"version.ini", "version = 1.0.1\n" + Line("big.dat", "Replace", big)}, {"big.dat", big}});
+    // The state a killed run leaves: the manifest counts 120000 bytes, and
+    // the file holds a few more that reached the disk after its last rewrite.
+    Local({{"version.ini", "version = 1.0.1\n" + Line("big.dat", "Replace", big, "1.0.1", 120000)},
+           {"update/big.dat", big.substr(0, 120000) + "partial chunk"}});
+    RunResult run = Run(Fault("ok"));
+    EXPECT_EQ(run.records, "T(1,300000,120000) P:big.dat Done");
+    EXPECT_EQ(runtest::ReadBytes("big.dat"), big);
+    auto counts = Counts("ok", "big.dat");
+    EXPECT_EQ(counts.requests, 1);
+    EXPECT_EQ(counts.bytes, 300000 - 120000);
+}
+
+TEST_F(UpdateRunTest, CrcMismatchSixTimesFailsWithResultZero) {
+    const std::string a = Pattern(20000, 5);
+    Publish({{"version.ini", "version = 1.0.1\n" + Line("a.dat", "Replace", a)}, {"a.dat", a}});
+    RunResult run = Run(Fault("wrong"));
+    EXPECT_EQ(run.records,
+              "T(1,20000,0) P:a.dat R:a.dat P:a.dat R:a.dat P:a.dat R:a.dat P:a.dat R:a.dat "
+              "P:a.dat R:a.dat P:a.dat R:a.dat DF(0)");
+    EXPECT_EQ(run.stop_flag, 0);
+    EXPECT_TRUE(run.boxes.empty());
+    EXPECT_EQ(runtest::ReadBytes("update_error.log"), "");
+    EXPECT_EQ(runtest::ReadText("version.ini"), "version = 1.0.1\n" + Line("a.dat", "Replace", a));
+    EXPECT_FALSE(runtest::Exists("update/a.dat"));
+    EXPECT_EQ(Counts("wrong", "a.dat").requests, 6);
+}
+
+TEST_F(UpdateRunTest, BackupAddressTakesOver) {
+    const std::string a = Pattern(1000, 6);
+    Publish({{"version.ini", "version = 1.0.1\n" + Line("a.dat", "Replace", a)}, {"a.dat", a}});
+    RunResult run = Run("http://127.0.0.1:1", {"http://127.0.0.1:1/also-down", Http()});
+    EXPECT_EQ(run.records, "T(1,1000,0) P:a.dat Done");
+    EXPECT_TRUE(run.boxes.empty());
+    EXPECT_EQ(runtest::ReadBytes("a.dat"), a);
+}
+
+TEST_F(UpdateRunTest, EveryAddressDownEndsWithoutServer) {
+    Local({{"version.ini", "version = 1.0.0\n"}});
+    RunResult run = Run("http://127.0.0.1:1", {"http://127.0.0.1:1/backup"});
+    EXPECT_EQ(run.records, "DF(7)");
+    EXPECT_EQ(run.stop_flag, 1);
+    EXPECT_EQ(run.server_reached, 0);
+    ASSERT_EQ(run.boxes.size(), 1u);
+    EXPECT_EQ(run.boxes[0].caption, "error");
+    EXPECT_NE(run.boxes[0].text.find("127.0.0.1"), std::string::npos);
+    EXPECT_EQ(runtest::ReadText("update_error.log"), "下载version.ini错误(7):Couldn't connect to server\n");
+    EXPECT_EQ(runtest::ReadBytes("version.ini"), "version = 1.0.0\n");
+}
+
+TEST_F(UpdateRunTest, ManifestFaultsFailInsteadOfCompleting) {
+    Local({{"version.ini", "version = 1.0.0\n"}});
+    struct Case {
+        const char* mode;
+        const char* records;
+        const char* log;
+    } cases[] = {
+        {"404-all", "DF(22)", "下载version.ini错误(22):HTTP response code said error\n"},
+        {"500-all", "DF(22)", "下载version.ini错误(22):HTTP response code said error\n"},
+        {"bigmanifest", "DF(63)", "下载version.ini错误(63):Maximum file size exceeded\n"},
+        {"manyentries", "DF(63)", "下载version.ini错误(63):Maximum file size exceeded\n"},
+    };
+    for (const Case& c : cases) {
+        RunResult run = Run(Fault(c.mode));
+        EXPECT_EQ(run.records, c.records) << c.mode;
+        EXPECT_EQ(run.server_reached, 0) << c.mode;
+        EXPECT_EQ(runtest::ReadText("update_error.log"), c.log) << c.mode;
+        ASSERT_EQ(run.boxes.size(), 1u) << c.mode;
+        if (std::string(c.mode) == "manyentries") {
+            EXPECT_EQ(run.boxes[0].text, "version.ini lists more than 2560 entries");
+        }
+        EXPECT_EQ(runtest::ReadBytes("version.ini"), "version = 1.0.0\n") << c.mode;
+    }
+}
+
+TEST_F(UpdateRunTest, FileFaultsRetryOrRecover) {
+    const std::string a = Pattern(60000, 7);
+    Publish({{"version.ini", "version = 1.0.1\n" + Line("a.dat", "Replace", a)}, {"a.dat", a}});
+    struct Case {
+        const char* mode;
+        const char* partial;  // bytes of a.dat already on disk and in the manifest
+        const char* records;
+        int boxes;
+        const char* log;      // one line per failed attempt
+    } cases[] = {
+        // Dropped once, then resumed from where it broke off.
+        {"dropfirst", "", "T(1,60000,0) P:a.dat Done", 1,
+         "下载a.dat文件，错误(18):Transferred a partial file\n"},
+        // A resume answered with the whole file starts again from zero.
+        {"norange", "x", "T(1,60000,1) P:a.dat Done", 1, nullptr},
+        // 416 to a resume: nothing left, the CRC rejects, then a fresh start.
+        {"416", "y", "T(1,60000,1) R:a.dat P:a.dat Done", 0, ""},
+        {"404", "", "T(1,60000,0) DF(22)", 6, nullptr},
+        {"500", "", "T(1,60000,0) DF(22)", 6, nullptr},
+        {"drop", "", nullptr, 6, nullptr},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove_all("update");
+        std::filesystem::remove("a.dat");
+        std::string partial = c.partial;
+        Local({{"version.ini", "version = 1.0.1\n" + Line("a.dat", "Replace", a, "1.0.1",
+                                                           static_cast<long>(partial.size()))}});
+        if (!partial.empty()) Local({{"update/a.dat", a.substr(0, partial.size())}});
+        RunResult run = Run(Fault(c.mode));
+        if (c.records != nullptr) {
+            EXPECT_EQ(run.records, c.records) << c.mode;
+        }
+        EXPECT_EQ(static_cast<int>(run.boxes.size()), c.boxes) << c.mode;
+        std::string log = runtest::ReadText("update_error.log");
+        if (c.log != nullptr) {
+            EXPECT_EQ(log, c.log) << c.mode;
+        }
+        if (run.records.find("Done") != std::string::npos) {
+            EXPECT_EQ(runtest::ReadBytes("a.dat"), a) << c.mode;
+        } else {
+            EXPECT_FALSE(runtest::Exists("a.dat")) << c.mode;
+            // Six attempts, six log lines.
+            size_t lines = 0;
+            for (char ch : log) lines += ch == '\n';
+            EXPECT_EQ(lines, 6u) << c.mode << log;
+        }
+    }
+    // norange: the first attempt fails with 33 (logged, shown), the second fetches it all.
+    EXPECT_EQ(Counts("norange", "a.dat").requests, 2);
+    EXPECT_EQ(Counts("dropfirst", "a.dat").bytes, 60000);
+}
+
+TEST_F(UpdateRunTest, StopDuringTransferFreezesEverything) {
+    const std::string big = Pattern(2000000, 8);
+    Publish({{"version.ini", "version = 1.0.1\n" + Line("big.dat", "Replace", big)}, {"big.dat", big}});
+    std::string frozen;
+    RunResult run = Run(Fault("slow"), {}, [&](engine::UpdateWorker& worker) {
+        while (worker.DoneBytes.load() < 20000) platform::SleepMs(10);
+        worker.StopFlag = 1;
+    });
+    EXPECT_EQ(run.records.substr(0, 18), "T(1,2000000,0) P:b");
+    EXPECT_EQ(run.records.find("Done"), std::string::npos);
+    EXPECT_EQ(run.records.rfind("P:big.dat"), run.records.size() - 9);  // no record after the progress
+    EXPECT_TRUE(run.boxes.empty());
+    EXPECT_TRUE(engine::ManifestWritesStopped);
+    frozen = runtest::ReadText("version.ini");
+    EXPECT_NE(frozen.find("big.dat = Replace(1.0.1, 2000000, "), std::string::npos);
+    EXPECT_FALSE(runtest::Exists("big.dat"));
+    // The next run in the same process leaves the manifest as it was.
+    Publish({{"version.ini", "version = 1.0.2\n"}});
+    Run(Http());
+    EXPECT_EQ(runtest::ReadText("version.ini"), frozen);
+}
+
+TEST_F(UpdateRunTest, StopWhileTheServerStallsEndsTheRun) {
+    const std::string big = Pattern(400000, 9);
+    Publish({{"version.ini", "version = 1.0.1\n" + Line("big.dat", "Replace", big)}, {"big.dat", big}});
+    uint32_t stopped_at = 0;
+    RunResult run = Run(Fault("stall"), {}, [&](engine::UpdateWorker& worker) {
+        while (worker.DoneBytes.load() == 0) platform::SleepMs(10);
+        platform::SleepMs(500);  // the server has gone silent by now
+        worker.StopFlag = 1;
+        stopped_at = platform::TickMs();
+    });
+    std::printf("run ended %u ms after the stop request\n", platform::TickMs() - stopped_at);
+    EXPECT_EQ(run.records, "T(1,400000,0) P:big.dat");
+    EXPECT_TRUE(run.boxes.empty());
+    EXPECT_NE(runtest::ReadText("update_error.log").find("下载big.dat文件，错误(23):"), std::string::npos);
+}
+
+TEST_F(UpdateRunTest, ActionsOfARun) {
+    const std::string tool = Pattern(3000, 10), readme = "read me";
+    std::string pack;
+    {
+        testsupport::RecordingMessageSink sink;
+        std::filesystem::create_directories("build-pack");
+        engine::PackFile file(sink);
+        ASSERT_TRUE(file.Open("build-pack/patch.pak"));
+        ASSERT_TRUE(file.add_data("maps\\a.map", "map", 3, 0, 3));
+        ASSERT_TRUE(file.Close());
+        pack = runtest::ReadBytes("build-pack/patch.pak");
+        std::filesystem::remove_all("build-pack");
+    }
+    Publish({{"version.ini", "version = 1.0.1\n" + Line("olddir", "Remove", "") +
+                                 Line("bin/new/tool.wz", "Replace", tool) +
+                                 Line("patch.pak", "Merge", pack) + Line("readme.txt", "Execute", readme)},
+             {"bin/new/tool.wz", tool},
+             {"patch.pak", pack},
+             {"readme.txt", readme}});
+    Local({{"olddir/a/ro.txt", "r"}, {"olddir/b.txt", "b"}, {"data/.keep", ""}});
+    std::filesystem::permissions("olddir/a/ro.txt", std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::remove);
+    RunResult run = Run(Http());
+    EXPECT_EQ(run.records, "T(4," + std::to_string(tool.size() + pack.size() + readme.size()) +
+                               ",0) P:bin/new/tool.wz P:patch.pak P:readme.txt M:patch.pak Done");
+    EXPECT_FALSE(runtest::Exists("olddir"));
+    EXPECT_EQ(runtest::ReadBytes("bin/new/tool.exe"), tool);
+    testsupport::RecordingMessageSink sink;
+    engine::PackFile merged(sink);
+    ASSERT_TRUE(merged.OpenForReading("data\\update.pak"));
+    EXPECT_NE(merged.Find("maps\\a.map"), nullptr);
+    merged.Close();
+    EXPECT_EQ(runtest::ReadText("version.ini"),
+              "version = 1.0.1\n" + Line("readme.txt", "Execute", readme, "1.0.1", 7));
+}
+
+TEST_F(UpdateRunTest, DownLoadAtTheHeadStopsBeforeAnyTransfer) {
+    const std::string a = Pattern(500, 11);
+    Publish({{"version.ini", "version = 1.0.1\nhttp://www.example.com/client.html = DownLoad(1.0.1, 0, 0, 0)\n" +
+                                 Line("a.dat", "Replace", a)},
+             {"a.dat", a}});
+    RunResult run = Run(Http());
+    EXPECT_EQ(run.records, "T(2,500,0) MD:http://www.example.com/client.html");
+    EXPECT_EQ(run.stop_flag, 0);
+    EXPECT_FALSE(runtest::Exists("update/a.dat"));
+}
+
+// A program the run can start: it creates the file "started".
+#ifdef _WIN32
+constexpr char kProgramName[] = "starter.bat";
+constexpr char kProgram[] = "@echo started> started\r\n";
+#else
+constexpr char kProgramName[] = "starter.sh";
+constexpr char kProgram[] = "#!/bin/sh\necho started > started\n";
+#endif
+
+TEST_F(UpdateRunTest, ExecuteExitAndReplaceSelfEndTheUpdater) {
+    const std::string a = Pattern(400, 12), b = Pattern(300, 13), self = "new updater";
+    Publish({{"version.ini", "version = 1.0.1\n" + Line("a.dat", "Replace", a) +
+                                 Line(kProgramName, "ExecuteExit", kProgram) + Line("b.dat", "Replace", b)},
+             {"a.dat", a},
+             {"b.dat", b},
+             {kProgramName, kProgram}});
+    RunResult run = Run(Http(), {}, [](engine::UpdateWorker&) {});
+    EXPECT_EQ(run.records, std::string("T(3,") + std::to_string(a.size() + b.size() + std::strlen(kProgram)) +
+                               ",0) P:a.dat P:" + kProgramName);
+    EXPECT_EQ(run.stop_flag, 1);
+    EXPECT_EQ(run.server_reached, 1);
+    EXPECT_EQ(runtest::ReadBytes("a.dat"), a);
+    EXPECT_FALSE(runtest::Exists("update/b.dat"));  // waits for a later run
+    EXPECT_EQ(runtest::ReadText("version.ini"),
+              "version = 1.0.1\n" + Line(kProgramName, "ExecuteExit", kProgram, "1.0.1",
+                                          static_cast<long>(std::strlen(kProgram))) +
+                  Line("b.dat", "Replace", b));
+
+    std::filesystem::remove("version.ini");
+    Publish({{"version.ini", "version = 1.0.2\n" + Line("newself.wz", "ReplaceSelf", self, "1.0.2") +
+                                 Line("b.dat", "Replace", b, "1.0.2")},
+             {"newself.wz", self}});
+    run = Run(Http());
+    EXPECT_EQ(run.records, "T(2," + std::to_string(self.size() + b.size()) + ",0) P:newself.wz");
+    EXPECT_EQ(run.stop_flag, 1);
+    EXPECT_EQ(run.server_reached, 1);
+    EXPECT_EQ(runtest::ReadText("version.ini"), "version = 1.0.2\n" + Line("b.dat", "Replace", b, "1.0.2"));
+    EXPECT_TRUE(runtest::Exists("upself.bat") || runtest::Exists("newself.exe"));
+}
+
+TEST_F(UpdateRunTest, UnsafeNamesEndTheRunUntouched) {
+    const std::string a = Pattern(100, 14);
+    struct Case {
+        const char* name;
+        const char* action;
+    } cases[] = {
+        {"../victim.dat", "Replace"}, {"..\\victim.dat", "Replace"}, {"/tmp/victim.dat", "Replace"},
+        {"C:\\victim.dat", "Replace"}, {"\\\\host\\share\\x", "Replace"}, {"sub/../../x", "Remove"},
+        {"..", "Remove"},              {"../x.pak", "Merge"},           {"../x.exe", "ExecuteExit"},
+        {"a&b.wz", "ReplaceSelf"},     {"a%PATH%.wz", "ReplaceSelf"},   {"../x.dat", "CheckCRC"},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove("version.ini");
+        Publish({{"version.ini", "version = 1.0.1\n" + Line(c.name, c.action, a)}});
+        RunResult run = Run(Http());
+        EXPECT_EQ(run.records, std::string("T(1,") + (std::string(c.action) == "CheckCRC" ? "0" : "100") +
+                                   ",0) FF(" + c.name + ",123)")
+            << c.name;
+        EXPECT_EQ(runtest::ReadText("update_error.log"), std::string("拒绝处理") + c.name + "文件:文件名不安全\n")
+            << c.name;
+        EXPECT_FALSE(runtest::Exists("../victim.dat"));
+        EXPECT_FALSE(runtest::Exists("upself.bat"));
+    }
+}
+
+}  // namespace
