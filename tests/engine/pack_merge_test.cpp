@@ -186,21 +186,28 @@ TEST_F(PackMergeTest, FailuresEndTheRunWithTheirRecordAndKeepTheArchive) {
         const char* what;
         bool hostile_update_pak;  // data\update.pak itself is malformed
         bool temp_is_folder;      // data\temp.pak cannot be created
+        bool update_is_folder;    // data\update.pak exists but cannot be read
         const char* pack;         // bytes of update/bad.pak, or null for a good pack
         const char* path;         // path of the RecFileFailed record
         uint32_t error;           // its error code, when known
     };
     const uint32_t corrupt = platform::CorruptFileError();
     const Case cases[] = {
-        {"hostile downloaded pack", false, false, "PACK\xFF\xFF\xFF\x7F", "update/bad.pak", corrupt},
-        {"truncated downloaded pack", false, false, "PAC", "update/bad.pak", corrupt},
-        {"hostile archive in use", true, false, nullptr, kTempPackPath, corrupt},
-        {"working copy cannot be created", false, true, nullptr, kTempPackPath, 0},
+        {"hostile downloaded pack", false, false, false, "PACK\xFF\xFF\xFF\x7F", "update/bad.pak", corrupt},
+        {"truncated downloaded pack", false, false, false, "PAC", "update/bad.pak", corrupt},
+        {"hostile archive in use", true, false, false, nullptr, kTempPackPath, corrupt},
+        {"working copy cannot be created", false, true, false, nullptr, kTempPackPath, 0},
+        // Not replaced by whatever an old working copy holds.
+        {"archive in use cannot be read", false, false, true, nullptr, kUpdatePackPath, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        std::remove(NativePath(kUpdatePackPath).c_str());
         if (c.hostile_update_pak) {
             ASSERT_TRUE(WriteAll(NativePath(kUpdatePackPath).c_str(), "PACK\x01\x00\x00\x00 junk"));
+        } else if (c.update_is_folder) {
+            ASSERT_TRUE(platform::CreateParentFolders("data\\update.pak\\x"));
+            MakeArchive(kTempPackPath, {{"stale", "0"}});
         } else {
             MakeArchive(kUpdatePackPath, {{"a", "1"}});
         }
@@ -209,7 +216,7 @@ TEST_F(PackMergeTest, FailuresEndTheRunWithTheirRecordAndKeepTheArchive) {
         } else {
             MakeArchive("update/bad.pak", {{"b", "2"}});
         }
-        std::remove(NativePath(kTempPackPath).c_str());
+        if (!c.update_is_folder) std::remove(NativePath(kTempPackPath).c_str());
         if (c.temp_is_folder) {
             ASSERT_TRUE(platform::CreateParentFolders("data\\temp.pak\\x"));
         }
@@ -227,6 +234,10 @@ TEST_F(PackMergeTest, FailuresEndTheRunWithTheirRecordAndKeepTheArchive) {
         EXPECT_NE(records[1].values[0], 0u);
         EXPECT_EQ(ReadAll(NativePath(kUpdatePackPath).c_str()), before);
         if (c.temp_is_folder) rmdir(NativePath(kTempPackPath).c_str());
+        if (c.update_is_folder) {
+            EXPECT_TRUE(platform::PathExists(kTempPackPath));
+            rmdir(NativePath(kUpdatePackPath).c_str());
+        }
     }
 }
 
