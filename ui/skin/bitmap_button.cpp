@@ -150,13 +150,16 @@ bool BitmapButton::Handle(UINT message, WPARAM wparam, LPARAM lparam, LRESULT* r
             return true;
         case WM_LBUTTONUP:
             if (captured) {
-                // The click may destroy the dialog and this object with it.
-                HWND self = window_;
-                if (Pressed) {
+                const bool click = Pressed;
+                HWND self = window_;  // the click may destroy the dialog and this object
+                // Let go of the mouse before the parent hears of the click: a
+                // window that the click opens would otherwise get no mouse
+                // input, every press going to this button instead.
+                ReleaseCapture();
+                if (click) {
                     SendMessageA(GetParent(self), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(self), BN_CLICKED),
                                  reinterpret_cast<LPARAM>(self));
                 }
-                if (GetCapture() == self) ReleaseCapture();
             }
             return true;
         case WM_CAPTURECHANGED:

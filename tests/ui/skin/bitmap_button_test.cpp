@@ -134,6 +134,8 @@ TEST_F(BitmapButtonTest, InputSendsClicksAsThePressEnds) {
             EXPECT_EQ(command.id, kButtonId);
             EXPECT_EQ(command.code, BN_CLICKED);
             EXPECT_EQ(command.sender, button_);
+            // Released first, so a window the click opens gets the mouse.
+            EXPECT_EQ(command.capture, nullptr);
         }
         EXPECT_EQ(button.ShownImage(), c.image_after);
         ReleaseCapture();

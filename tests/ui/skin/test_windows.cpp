@@ -8,7 +8,7 @@ std::vector<Command> g_commands;
 
 LRESULT CALLBACK HostProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     if (message == WM_COMMAND) {
-        g_commands.push_back(Command{LOWORD(wparam), HIWORD(wparam), reinterpret_cast<HWND>(lparam)});
+        g_commands.push_back(Command{LOWORD(wparam), HIWORD(wparam), reinterpret_cast<HWND>(lparam), GetCapture()});
         return 0;
     }
     return DefWindowProcA(window, message, wparam, lparam);

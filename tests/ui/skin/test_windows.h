@@ -14,6 +14,7 @@ struct Command {
     int id;
     int code;
     HWND sender;
+    HWND capture;  // the window holding the mouse capture when the command arrived
 };
 
 // A visible popup window at (x, y), client size width x height.
