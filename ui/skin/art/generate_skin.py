@@ -207,7 +207,7 @@ def plate_colours(state, palette):
     if state == "pushed":
         return mix(bottom, (0, 0, 0), 0.25), mix(top, (0, 0, 0), 0.15), border, mix(text, (0, 0, 0), 0.1), text_stroke
     if state == "hover":
-        return mix(top, (150, 210, 255), 0.45), mix(bottom, (40, 110, 240), 0.45), GOLD_LIGHT, (255, 250, 150), text_stroke
+        return mix(top, (255, 255, 255), 0.3), mix(bottom, top, 0.55), GOLD_LIGHT, (255, 250, 150), text_stroke
     if state == "disabled":
         grey = lambda c: (sum(c) // 3,) * 3
         return mix(grey(top), (128, 128, 128), 0.4), mix(grey(bottom), (90, 90, 90), 0.4), (150, 150, 150), (
@@ -366,6 +366,15 @@ def landscape(size, seed, horizon):
         shape = Image.new("L", size, 0)
         ImageDraw.Draw(shape).polygon(points, fill=255)
         sky.paste(vgrad(size, light, dark), (0, 0), shape)
+    # A low sun behind the ranges, and a few twinkles in the upper sky.
+    glow = Image.new("L", size, 0)
+    ImageDraw.Draw(glow).ellipse((w * 0.55, horizon - 200, w * 0.55 + 260, horizon + 20), fill=150)
+    sky.paste((255, 236, 180), (0, 0), glow.filter(ImageFilter.GaussianBlur(40)))
+    sparkle = ImageDraw.Draw(sky)
+    for _ in range(26):
+        x, y, r = rng.randrange(w), rng.randrange(int(horizon * 0.6)), rng.choice((1, 1, 2))
+        sparkle.line((x - 2 * r, y, x + 2 * r, y), fill=(255, 255, 240))
+        sparkle.line((x, y - 2 * r, x, y + 2 * r), fill=(255, 255, 240))
     # Meadow texture and a path of light.
     image = texture(sky, seed + 1, 0.05, 1.2)
     meadow = Image.new("L", size, 0)
@@ -400,6 +409,17 @@ def character(image, mask, origin, scale, feet):
     robe_layer = Image.new("L", image.size, 0)
     ImageDraw.Draw(robe_layer).polygon(robe, fill=255)
     image.paste(hgrad(image.size, (110, 50, 160), (60, 20, 100)), (0, 0), robe_layer)
+    # Embroidered stars on the robe, kept inside its outline.
+    stars = Image.new("L", image.size, 0)
+    star_draw = ImageDraw.Draw(stars)
+    rng = random.Random(int(ox * 7 + oy))
+    for _ in range(int(14 * s)):
+        cx, cy = P(rng.randrange(30, 170), rng.randrange(150, int(end) - 70))
+        r = max(3, int(rng.randrange(4, 8) * s))
+        star_draw.polygon([(cx, cy - r), (cx + r // 3, cy - r // 3), (cx + r, cy), (cx + r // 3, cy + r // 3),
+                           (cx, cy + r), (cx - r // 3, cy + r // 3), (cx - r, cy), (cx - r // 3, cy - r // 3)],
+                          fill=255)
+    image.paste(GOLD, (0, 0), ImageChops.multiply(stars, robe_layer))
     draw.line((*P(100, 125), *P(100, end - 2)), fill=GOLD, width=max(2, int(4 * s)))
     draw.line((*P(32, end - 60), *P(168, end - 60)), fill=GOLD, width=max(2, int(5 * s)))
     draw.ellipse((*P(60, 50), *P(140, 135)), fill=(250, 214, 180))
@@ -436,8 +456,8 @@ def logo_plate(image, mask, box, title_size, subtitle=None):
     lettering(image, (x0, y0, x1, y1 - (title_size // 3 if subtitle else 0)), GAME_NAME, title_size,
               (255, 222, 110), (70, 30, 0), stroke_width=3)
     if subtitle:
-        lettering(image, (x0, y1 - title_size // 2 - 6, x1, y1 - 4), subtitle, max(12, title_size // 4),
-                  (220, 236, 255), (10, 20, 60), stroke_width=1, shadow=False)
+        lettering(image, (x0, y1 - title_size // 2 - 6, x1, y1 - 4), subtitle, max(14, title_size // 3),
+                  (236, 244, 255), (10, 20, 60), stroke_width=1, shadow=False)
     mask.paste(255, (0, 0), plate)
 
 
@@ -476,6 +496,10 @@ MAIN_SERVER = (305, 524, 560, 546)
 def main_background():
     w, h = 904, 630
     image = landscape((w, h), 207, 330)
+    # Darker towards the frame, so the eye goes to the page and the buttons.
+    vignette = Image.new("L", (w, h), 255)
+    ImageDraw.Draw(vignette).rounded_rectangle((60, 110, w - 60, h - 50), radius=80, fill=0)
+    shade(image, vignette.filter(ImageFilter.GaussianBlur(50)), (10, 20, 50), 0.35)
     mask = rounded_mask((w, h), (6, 66, w - 7, h - 7), 28)
     rim(image, mask)
     # Corner ornaments of the frame.
