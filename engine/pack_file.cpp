@@ -152,12 +152,9 @@ bool PackFile::OpenForReading(const char* path) { return OpenWith(path, platform
 bool PackFile::OpenWith(const char* path, platform::FileAccess access) {
     Close();
     header_ = FreshHeader();
-    size_t path_length = std::strlen(path);
-    if (path_length >= kMaxPackPathBytes) {
+    if (std::strlen(path) >= kMaxPackPathBytes) {
         return Fail(PackOpenResult::kPathTooLong, platform::NameTooLongError());
     }
-    std::memcpy(path_, path, path_length + 1);
-
     const bool writable = access != platform::FileAccess::kRead;
     if (writable) platform::ClearReadOnly(path);
     if (!file_.Open(path, access)) {
@@ -182,6 +179,7 @@ bool PackFile::OpenWith(const char* path, platform::FileAccess access) {
         if (!LoadIndex(size)) return false;
     }
     data_end_ = header_.index_offset;
+    writable_ = writable;
     open_result_ = PackOpenResult::kOpened;
     last_error_ = 0;
     return true;
@@ -258,6 +256,7 @@ PackEntry* PackFile::FindMutable(const char* name, uint32_t hash) {
 
 bool PackFile::add_data(const char* name, const void* data, uint32_t length, uint32_t word8,
                         uint32_t size_word) {
+    if (!IsOpen() || !writable_) return false;
     char message[kMaxMessageBytes];
     const uint32_t hash = PackNameHash(name);
     PackEntry* entry = FindMutable(name, hash);

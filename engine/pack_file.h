@@ -148,7 +148,8 @@ public:
     // new data; the old bytes stay behind as dead space. word8 and size_word
     // are the source record's (the length replaces the size word's low 24
     // bits). Fails with a message box for a name of 79 bytes or more, a name
-    // holding the key byte, or a failed write.
+    // holding the key byte, or a failed write; fails at once on an archive
+    // that is not open for writing.
     bool add_data(const char* name, const void* data, uint32_t length, uint32_t word8,
                   uint32_t size_word);
 
@@ -185,9 +186,9 @@ private:
 
     MessageSink& sink_;
     PackHeader header_{};
-    char path_[kMaxPackPathBytes] = {};
     uint32_t data_end_ = 0;  // where the next added data goes
     platform::RandomAccessFile file_;
+    bool writable_ = false;  // opened with Open, not OpenForReading
     PackOpenResult open_result_ = PackOpenResult::kCannotOpen;
     uint32_t last_error_ = 0;
 

@@ -487,6 +487,30 @@ TEST_F(PackFileTest, ReadOnlyArchivesAreMadeWritableAndLongPathsRefused) {
     std::string long_path = folder_ + std::string(kMaxPackPathBytes, 'p');
     EXPECT_FALSE(pack.Open(long_path.c_str()));
     EXPECT_EQ(pack.open_result(), PackOpenResult::kPathTooLong);
+    EXPECT_FALSE(pack.add_data("c", "3", 1, 0, 1));
+}
+
+TEST_F(PackFileTest, ReadingOnlyChangesNothing) {
+    std::string path = PathOf("read.pak");
+    MakeArchive(path, {{"a", "1"}});
+    const std::string before = ReadAll(path);
+    PackFile pack(sink_);
+    ASSERT_TRUE(pack.OpenForReading(path.c_str()));
+    EXPECT_EQ(ReadEntryText(pack, "a"), "1");
+    EXPECT_FALSE(pack.add_data("b", "2", 1, 0, 1));
+    EXPECT_TRUE(pack.Close());
+    EXPECT_EQ(ReadAll(path), before);
+
+    // Nothing is created either: an empty or missing file is no archive.
+    std::string missing = PathOf("missing.pak");
+    std::remove(missing.c_str());
+    EXPECT_FALSE(pack.OpenForReading(missing.c_str()));
+    EXPECT_EQ(pack.open_result(), PackOpenResult::kCannotOpen);
+    EXPECT_FALSE(platform::PathExists(missing.c_str()));
+    WriteAll(missing, "");
+    EXPECT_FALSE(pack.OpenForReading(missing.c_str()));
+    EXPECT_EQ(pack.open_result(), PackOpenResult::kTruncated);
+    EXPECT_EQ(ReadAll(missing), "");
 }
 
 }  // namespace
