@@ -1,0 +1,42 @@
+// Showing the announcement page and its one check after loading.
+#include "ui/main/announcement.h"
+
+#include <windows.h>
+
+#include "ui/main/config_file.h"
+#include "ui/main/page_and_game_config.h"
+
+namespace mainwin {
+
+bool TitleMatches(const std::wstring& page_title, const char* configured_title) {
+    wchar_t wide[kAnnounceBytes];
+    const int n = MultiByteToWideChar(CP_ACP, 0, configured_title, -1, wide, kAnnounceBytes);
+    if (n <= 0) return false;
+    return page_title == wide;
+}
+
+bool Announcement::Show() {
+    char url[kAnnounceBytes];
+    ReadAnnounceUrl(section_, url);
+    return browser_.Navigate(url);
+}
+
+bool Announcement::Check() {
+    int32_t state = 0;
+    if (!browser_.ReadyState(&state)) return false;
+    if (state != kReadyStateComplete) return false;
+    char title[kAnnounceBytes];
+    ReadAnnounceTitle(section_, title);
+    std::wstring page_title;
+    bool has_title = false;
+    const bool read = browser_.LocationName(&page_title, &has_title);
+    if (!(read && has_title && TitleMatches(page_title, title))) {
+        char fallback[kAnnounceBytes];
+        ReadAnnounceFallback(section_, fallback);
+        char path[kMaxConfigPathBytes];
+        if (FormConfigPath(fallback, path)) browser_.Navigate(path);
+    }
+    return true;
+}
+
+}  // namespace mainwin

@@ -1,0 +1,364 @@
+// The main window: opening sequence, countdown, update start, commands, painting.
+#include "ui/main/main_dialog.h"
+
+#include <cstdio>
+
+#include "engine/worker_thread.h"
+#include "platform/lock.h"
+#include "ui/main/atl_browser.h"
+#include "ui/main/control_host.h"
+#include "ui/skin/dialog_layout.h"
+#include "ui/skin/manual_download_dialog.h"
+#include "ui/skin/region_from_bitmap.h"
+#include "ui/skin/resource.h"
+#include "ui/skin/skin_paint.h"
+
+namespace mainwin {
+
+namespace {
+
+constexpr char kTitle[] = "青霄梦录自动升级程序";
+constexpr char kInvalidServer[] = "无效的升级服务器，请重新选择！";
+
+struct ButtonPlan {
+    int id;
+    skin::ButtonStrip wide;
+    skin::ButtonStrip narrow;
+    int disabled_index;
+};
+
+}  // namespace
+
+MainDialog::MainDialog(const Clock& clock)
+    : clock_(clock), servers_(new ServerList), progress_(*this, clock) {}
+
+MainDialog::~MainDialog() {
+    DiscardWorker();
+    if (big_icon_ != nullptr) DestroyIcon(big_icon_);
+    if (small_icon_ != nullptr) DestroyIcon(small_icon_);
+}
+
+int32_t RunMainDialog(HWND owner, const char* account, const char* password, SettingsHook hook) {
+    SystemClock clock;
+    std::unique_ptr<MainDialog> dialog(new MainDialog(clock));
+    std::snprintf(dialog->Account, sizeof dialog->Account, "%s", account);
+    std::snprintf(dialog->Password, sizeof dialog->Password, "%s", password);
+    dialog->SetSettingsHook(hook);
+    return dialog->Run(owner);
+}
+
+int32_t MainDialog::Run(HWND owner) {
+    const std::vector<uint32_t> dialog_template = LoadHostedDialogTemplate(IDD_MAIN);
+    if (dialog_template.empty()) return -1;
+    const INT_PTR result = DialogBoxIndirectParamA(
+        GetModuleHandleA(nullptr), reinterpret_cast<const DLGTEMPLATE*>(dialog_template.data()),
+        owner, Procedure, reinterpret_cast<LPARAM>(this));
+    return static_cast<int32_t>(result);
+}
+
+INT_PTR CALLBACK MainDialog::Procedure(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
+    if (message == WM_INITDIALOG) {
+        SetWindowLongPtrA(dialog, GWLP_USERDATA, lparam);
+        reinterpret_cast<MainDialog*>(lparam)->dialog_ = dialog;
+    }
+    auto* self = reinterpret_cast<MainDialog*>(GetWindowLongPtrA(dialog, GWLP_USERDATA));
+    return self == nullptr ? FALSE : self->Handle(message, wparam, lparam);
+}
+
+INT_PTR MainDialog::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
+    switch (message) {
+    case WM_INITDIALOG:
+        Open();
+        return TRUE;
+    case WM_DESTROY:
+        RemovePropA(dialog_, kWindowProperty);
+        return FALSE;
+    case WM_ERASEBKGND:
+        SetWindowLongPtrA(dialog_, DWLP_MSGRESULT,
+                          skin::EraseWithSkin(dialog_, reinterpret_cast<HDC>(wparam), Background.get()));
+        return TRUE;
+    case WM_TIMER:
+        if (wparam == kProgressTimer) progress_.OnProgressTimer();
+        if (wparam == kCountdownTimer) OnCountdownTick();
+        if (wparam == kPageCheckTimer) OnPageCheckTick();
+        return TRUE;
+    case WM_CTLCOLORSTATIC:
+        return OnStaticColour(reinterpret_cast<HDC>(wparam), reinterpret_cast<HWND>(lparam));
+    case WM_CTLCOLORBTN:
+        return reinterpret_cast<INT_PTR>(GetStockObject(NULL_BRUSH));
+    case WM_LBUTTONDOWN:
+        skin::DragWindow(dialog_);
+        return TRUE;
+    case WM_COMMAND:
+        OnCommand(LOWORD(wparam));
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}
+
+void MainDialog::Open() {
+    SetPropA(dialog_, kWindowProperty, reinterpret_cast<HANDLE>(1));
+    skin::CentreOverParent(dialog_);
+    SetWindowTextA(dialog_, kTitle);
+    HINSTANCE instance = GetModuleHandleA(nullptr);
+    big_icon_ = static_cast<HICON>(LoadImageA(instance, MAKEINTRESOURCEA(IDI_UPDATE), IMAGE_ICON,
+                                              GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON), 0));
+    small_icon_ = static_cast<HICON>(LoadImageA(instance, MAKEINTRESOURCEA(IDI_UPDATE), IMAGE_ICON,
+                                                GetSystemMetrics(SM_CXSMICON),
+                                                GetSystemMetrics(SM_CYSMICON), 0));
+    SendMessageA(dialog_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big_icon_));
+    SendMessageA(dialog_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small_icon_));
+
+    switches_ = LoadSwitches();
+    skin_ = SkinFor(switches_.nbgtype);
+    SetUpButtons();
+
+    Browser = GetDlgItem(dialog_, IDC_BROWSER);
+    Progress.Attach(GetDlgItem(dialog_, IDC_PROGRESS));
+    StatusText = GetDlgItem(dialog_, IDC_STATUS_TEXT);
+    ServerLabel = GetDlgItem(dialog_, -1);
+    SetWindowTextA(ServerLabel, ServerLabelText(switches_.bUpdateTimeandSelect));
+
+    Background.Reset(skin::LoadSkinBitmap(skin_.background_bitmap));
+    skin::ShapeWindowFromBitmap(dialog_, Background.get());
+
+    page_browser_.reset(new AtlBrowser(Browser));
+    announcement_.reset(new Announcement(*page_browser_, skin_.announce_section));
+    if (announcement_->Show()) SetTimer(dialog_, kPageCheckTimer, kPageCheckPeriodMs, nullptr);
+
+    SetUpServerButtons();
+    const UpdateStart start = ChooseUpdateStart(switches_.bUpdateTimeandSelect, servers_->ServerCount);
+    if (start == UpdateStart::kNoServerList) {
+        SetStatusText("无法找到升级服务器列表文件，请检查安装");
+    } else if (start == UpdateStart::kAtOnce) {
+        StartUpdate();
+    } else if (start == UpdateStart::kCountdown) {
+        SetTimer(dialog_, kCountdownTimer, kCountdownPeriodMs, nullptr);
+    }
+    RescaleControls();
+}
+
+void MainDialog::SetUpButtons() {
+    static const ButtonPlan kPlan[] = {
+        {IDC_START, skin::kStripStartWide, skin::kStripStartNarrow, 3},
+        {IDC_GAME_SETTINGS, skin::kStripSettingsWide, skin::kStripSettingsNarrow, 3},
+        {IDCANCEL, skin::kStripExitWide, skin::kStripExitNarrow, 3},
+        {IDC_UPDATE, skin::kStripUpdateWide, skin::kStripUpdateNarrow, 3},
+        {IDC_MINIMISE, skin::kStripMinimiseWide, skin::kStripMinimiseNarrow, skin::kNormalWhenDisabled},
+        {IDC_CLOSE, skin::kStripCloseWide, skin::kStripCloseNarrow, skin::kNormalWhenDisabled},
+    };
+    skin::BitmapButton* buttons[] = {&start_button_,  &settings_button_, &exit_button_,
+                                     &update_button_, &minimise_button_, &close_button_};
+    const bool wide = skin_.buttons == ButtonSet::kWide;
+    for (size_t i = 0; i < sizeof kPlan / sizeof kPlan[0]; ++i) {
+        buttons[i]->Setup(dialog_, kPlan[i].id, wide ? kPlan[i].wide : kPlan[i].narrow,
+                          kPlan[i].disabled_index);
+    }
+    EnableStartButton(false);
+}
+
+void MainDialog::SetUpServerButtons() {
+    ServerButtons[0] = GetDlgItem(dialog_, IDC_SERVER_1);
+    ServerButtons[1] = GetDlgItem(dialog_, IDC_SERVER_2);
+    LoadServerList(servers_.get());
+    const int show = ShowsServerChoice(switches_.bUpdateTimeandSelect) ? SW_SHOW : SW_HIDE;
+    for (int32_t i = 0; i < servers_->ServerCount; ++i) {
+        SetWindowTextA(ServerButtons[i], servers_->Titles[i]);
+        if (i > 0) {
+            RECT r;
+            GetWindowRect(ServerButtons[i - 1], &r);
+            MapWindowPoints(nullptr, dialog_, reinterpret_cast<POINT*>(&r), 2);
+            SetWindowPos(ServerButtons[i], nullptr, r.right, r.top, r.right - r.left, r.bottom - r.top,
+                         SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+        ShowWindow(ServerButtons[i], show);
+    }
+    if (servers_->ServerCount > 0) {
+        CheckRadioButton(dialog_, IDC_SERVER_1, IDC_SERVER_2, IDC_SERVER_1 + servers_->cursel);
+    }
+}
+
+void MainDialog::RescaleControls() {
+    const skin::Dpi dpi = skin::ReadDpi(dialog_, true);
+    static const int kOrder[] = {IDCANCEL,    IDC_UPDATE, IDC_GAME_SETTINGS, IDC_START,
+                                 IDC_MINIMISE, IDC_CLOSE, IDC_PROGRESS,      IDC_STATUS_TEXT};
+    for (int id : kOrder) skin::RescaleControl(dialog_, GetDlgItem(dialog_, id), dpi);
+    skin::RescaleControl(dialog_, ServerLabel, dpi);
+    const RECT first = skin::RescaleControl(dialog_, ServerButtons[0], dpi);
+    SetWindowPos(ServerButtons[1], nullptr, first.right, first.top, first.right - first.left,
+                 first.bottom - first.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    skin::RescaleControl(dialog_, Browser, dpi);
+}
+
+INT_PTR MainDialog::OnStaticColour(HDC dc, HWND control) {
+    const bool server_button = control == ServerButtons[0] || control == ServerButtons[1];
+    if (server_button) skin::PaintSkinBehind(dialog_, control, dc);
+    const COLORREF colour = server_button ? skin_.server_button_colour : skin_.text_colour;
+    return reinterpret_cast<INT_PTR>(skin::TransparentStatic(dc, colour));
+}
+
+void MainDialog::OnCommand(int id) {
+    switch (id) {
+    case IDC_START:
+        LaunchGame(dialog_, Account, Password);
+        EndUnderRunLock(kResultGameStarted);
+        return;
+    case IDC_GAME_SETTINGS:
+        if (settings_hook_ != nullptr) settings_hook_(dialog_);
+        return;
+    case IDC_UPDATE:
+        if (UpdateButtonStopsCountdown(switches_.bUpdateTimeandSelect)) KillTimer(dialog_, kCountdownTimer);
+        StartUpdate();
+        return;
+    case IDC_MINIMISE:
+        ShowWindow(dialog_, SW_SHOWMINNOACTIVE);
+        return;
+    case IDCANCEL:
+        EndUnderRunLock(kResultExit);
+        return;
+    case IDC_CLOSE:
+        EndUnderRunLock(kResultClose);
+        return;
+    default:
+        return;
+    }
+}
+
+void MainDialog::OnCountdownTick() {
+    if (CountdownTicks < kCountdownTicks) {
+        char text[kStatusLineBytes];
+        std::snprintf(text, sizeof text, "%d 秒后自动连接当前选中的服务器进行升级！",
+                      static_cast<int>(kCountdownTicks - CountdownTicks));
+        SetStatusText(text);
+        ++CountdownTicks;
+        return;
+    }
+    KillTimer(dialog_, kCountdownTimer);
+    StartUpdate();
+}
+
+void MainDialog::OnPageCheckTick() {
+    if (announcement_ != nullptr && announcement_->Check()) KillTimer(dialog_, kPageCheckTimer);
+}
+
+int32_t MainDialog::SelectedEntry() const {
+    for (int32_t i = 0; i < servers_->ServerCount; ++i) {
+        if (SendMessageA(ServerButtons[i], BM_GETCHECK, 0, 0) == BST_CHECKED) return i;
+    }
+    return 0;
+}
+
+void MainDialog::StartUpdate() {
+    const int32_t entry = SelectedEntry();
+    // An entry without any address is as unusable as no entry at all.
+    const int32_t slot = entry < servers_->ServerCount ? ChooseAddress(*servers_, entry, clock_.NowSeconds())
+                                                       : kNoAddress;
+    if (slot == kNoAddress) {
+        MessageBoxA(dialog_, kInvalidServer, "", MB_OK);
+        return;
+    }
+    SaveCurrentSelection(entry);
+    DiscardWorker();
+    channel_.reset(new engine::StatusChannel(engine::kInitialChannelCapacity));
+    SelectedAddress = slot;
+    CreateAndStartWorker();
+    char title[kWindowTitleBytes];
+    FormatVersionTitle(worker_->LocalVersion.load(), title);
+    SetWindowTitle(title);
+    SetStatusText("下载版本信息文件");
+    EnableUpdateButton(false);
+    EnableServerChoice(false);
+    SetTimer(dialog_, kProgressTimer, kProgressPeriodMs, nullptr);
+}
+
+void MainDialog::CreateAndStartWorker() {
+    worker_.reset(new engine::UpdateWorker(servers_->AddressTable[SelectedAddress], *channel_,
+                                           servers_->BackupList[0], servers_->BackupCount, messages_));
+    if (worker_->Start() != 0) {
+        // No thread: the progress timer sees a run that ended without reaching a server.
+        worker_->StopFlag = 1;
+    }
+}
+
+void MainDialog::DiscardWorker() {
+    if (worker_ == nullptr) return;
+    worker_->StopFlag = 1;
+    platform::LockGuard wait(engine::RunLock());
+    worker_.reset();
+}
+
+void MainDialog::RestartWorker(bool new_channel) {
+    DiscardWorker();
+    if (new_channel) channel_.reset(new engine::StatusChannel(engine::kInitialChannelCapacity));
+    CreateAndStartWorker();
+}
+
+void MainDialog::EndUnderRunLock(int32_t result) {
+    if (worker_ != nullptr) worker_->StopFlag = 1;
+    platform::LockGuard wait(engine::RunLock());
+    EndDialog(dialog_, result);
+}
+
+void MainDialog::RepaintUnderStatus() {
+    RECT r;
+    GetWindowRect(StatusText, &r);
+    MapWindowPoints(nullptr, dialog_, reinterpret_cast<POINT*>(&r), 2);
+    InvalidateRect(dialog_, &r, TRUE);
+}
+
+WorkerView MainDialog::Worker() {
+    WorkerView view;
+    if (worker_ == nullptr) return view;
+    view.exists = true;
+    view.stop_flag = worker_->StopFlag.load() != 0;
+    view.server_reached = worker_->ServerReached.load() != 0;
+    view.total_bytes = worker_->TotalBytes.load();
+    view.done_bytes = worker_->DoneBytes.load();
+    view.local_version = worker_->LocalVersion.load();
+    return view;
+}
+
+void MainDialog::SetStatusText(const char* gbk) {
+    SetWindowTextA(StatusText, gbk);
+    RepaintUnderStatus();
+}
+
+void MainDialog::SetWindowTitle(const char* gbk) { SetWindowTextA(dialog_, gbk); }
+
+void MainDialog::SetProgress(int32_t lower, int32_t upper, int32_t position) {
+    Progress.LowerBound = lower;
+    Progress.UpperBound = upper;
+    Progress.Repaint();
+    Progress.Position = position;
+    Progress.Repaint();
+}
+
+void MainDialog::EnableStartButton(bool enabled) {
+    EnableWindow(GetDlgItem(dialog_, IDC_START), enabled);
+}
+
+void MainDialog::EnableUpdateButton(bool enabled) {
+    EnableWindow(GetDlgItem(dialog_, IDC_UPDATE), enabled);
+}
+
+void MainDialog::EnableServerChoice(bool enabled) {
+    for (int32_t i = 0; i < servers_->ServerCount; ++i) EnableWindow(ServerButtons[i], enabled);
+}
+
+void MainDialog::StopProgressTimer() { KillTimer(dialog_, kProgressTimer); }
+
+void MainDialog::ShowFileFailedBox(uint32_t system_error) {
+    char caption[32];
+    std::snprintf(caption, sizeof caption, "错误(%d)", static_cast<int>(system_error));
+    MessageBoxA(dialog_,
+                "更新程序无法正常更新游戏，可能原因：\n1. 文件是只读属性\n2. 文件正被其它程序使用\n"
+                "3. 当前用户无操作权限\n请检查游戏目录下的文件，尝试重新运行更新程序。",
+                caption, MB_OK);
+}
+
+int32_t MainDialog::RunManualDownloadDialog() {
+    return skin::RunManualDownloadDialog(GetActiveWindow());
+}
+
+}  // namespace mainwin

@@ -1,0 +1,111 @@
+// The main window's progress timer: turns the worker's status records into the
+// status line, the progress bar, the title and the buttons, restarts failed or
+// stalled runs, and reaches the end states (complete, handed over, failures,
+// manual download).
+//
+// The display talks to its window only through ProgressView, so the whole
+// policy (texts, retries, the 45-second watchdog) runs in tests with a
+// recording view, a real StatusChannel and a SettableClock.
+//
+// Thread contract: everything here runs on the window's thread. The view's
+// modal parts (the file-failure box, the manual download dialog) run nested
+// message loops in which the timer fires again; OnProgressTimer is safe to
+// re-enter because each record is consumed, and the channel's lock released,
+// before the window is touched.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "engine/status_channel.h"
+#include "engine/status_records.h"
+#include "ui/main/clock.h"
+
+namespace mainwin {
+
+// A stalled download (last record a file progress record) is restarted after
+// this long without a record.
+constexpr uint32_t kStallRestartMs = 45000;
+
+// Status line and window title buffers; every text fits with a 255-byte name.
+constexpr size_t kStatusLineBytes = 512;
+constexpr size_t kWindowTitleBytes = 128;
+
+// The worker's values that the window reads without a lock.
+struct WorkerView {
+    bool exists = false;
+    bool stop_flag = false;
+    bool server_reached = false;
+    int32_t total_bytes = 0;
+    int32_t done_bytes = 0;
+    uint32_t local_version = 0;
+};
+
+// What the progress display does to its window. The main dialog implements it.
+class ProgressView {
+public:
+    virtual ~ProgressView() = default;
+    virtual WorkerView Worker() = 0;
+    // The channel of the current worker; null without one.
+    virtual engine::StatusChannel* Channel() = 0;
+
+    // Sets the status line and repaints only the area under it.
+    virtual void SetStatusText(const char* gbk) = 0;
+    virtual void SetWindowTitle(const char* gbk) = 0;
+    // Sets the bar's bounds and repaints, then its position and repaints.
+    virtual void SetProgress(int32_t lower, int32_t upper, int32_t position) = 0;
+    virtual void EnableStartButton(bool enabled) = 0;
+    virtual void EnableUpdateButton(bool enabled) = 0;
+    virtual void EnableServerChoice(bool enabled) = 0;
+    virtual void StopProgressTimer() = 0;
+    // Sets StopFlag when a worker exists, takes RunLock, ends the dialog with
+    // result, releases RunLock.
+    virtual void EndDialogUnderRunLock(int32_t result) = 0;
+    // Replaces the worker by a new one on the same address; with
+    // new_channel, the channel too (what it still held is dropped).
+    virtual void RestartWorker(bool new_channel) = 0;
+    // The OK box of a file that could not be written; returns when closed.
+    virtual void ShowFileFailedBox(uint32_t system_error) = 0;
+    // Runs the manual download dialog for ManualDownloadAddress; its result.
+    virtual int32_t RunManualDownloadDialog() = 0;
+};
+
+// Sizes as the window shows them: KB rounded up, (bytes + 1023) / 1024.
+int32_t SizeKb(int64_t bytes);
+
+// "升级完成(本地版本a.b.c)" and "青霄梦录自动升级程序(本地版本a.b.c)".
+void FormatCompleteText(uint32_t version, char (&out)[kStatusLineBytes]);
+void FormatVersionTitle(uint32_t version, char (&out)[kWindowTitleBytes]);
+
+// The status line of a record of code 0, 1, 2 or 3 with the worker's totals;
+// false (out empty) for other codes.
+bool FormatRecordText(const engine::StatusRecord& record, int32_t total_files,
+                      const WorkerView& worker, char (&out)[kStatusLineBytes]);
+
+class ProgressDisplay {
+public:
+    ProgressDisplay(ProgressView& view, const Clock& clock) : view_(view), clock_(clock) {}
+
+    // Timer 1, every 100 ms while an update runs.
+    void OnProgressTimer();
+
+    // The count of transfer failures: odd ones restart silently, even ones
+    // show the failure. Kept across the player's new starts.
+    int32_t FailureCount() const { return failure_count_; }
+    int32_t TotalFiles() const { return total_files_; }
+    uint8_t LastRecordCode() const { return last_record_code_; }
+
+private:
+    void Handle(const engine::StatusRecord& record);
+    void ShowFailure(const char* text);
+
+    ProgressView& view_;
+    const Clock& clock_;
+    int32_t total_files_ = 0;
+    int32_t failure_count_ = 0;
+    bool read_before_ = false;       // LastRecordTime holds a real time
+    uint32_t last_record_time_ = 0;  // tick of the last record read or watchdog restart
+    uint8_t last_record_code_ = 0;
+};
+
+}  // namespace mainwin

@@ -1,0 +1,56 @@
+// The manual download dialog (template 226): a small skinned panel whose
+// picture asks the player to download the update by hand, with "下载", which
+// opens the page in a web browser, and "关闭". Also the process-wide address
+// of that page, which the progress display fills from the server's record.
+//
+// The address comes from the update server, so it is opened only as a web
+// address: an http or https address as it is, a bare host name (such as the
+// built-in default) with "http://" put in front, anything else (another
+// scheme, a path, a program name, text with blanks or quotes) not at all.
+//
+// Everything here runs on the thread of the dialogs.
+#pragma once
+
+#include <windows.h>
+
+#include <cstddef>
+#include <cstdint>
+
+namespace skin {
+
+// ManualDownloadAddress: at most 127 characters and the terminator.
+constexpr size_t kManualDownloadAddressBytes = 128;
+// The maker's web site, used when the record carries no usable address.
+constexpr char kDefaultManualDownloadAddress[] = "www.example.com";
+// A checked address: "http://" and the longest stored address.
+constexpr size_t kMaxBrowserAddressBytes = kManualDownloadAddressBytes + 7;
+
+// Results of the dialog.
+constexpr int32_t kManualDownloadChosen = 1;  // "下载"
+constexpr int32_t kManualDownloadClosed = 2;  // "关闭"
+
+// Stores the address of a manual download record. An empty address, and one
+// longer than 127 characters (which would only be a cut, wrong address), give
+// the default address.
+void SetManualDownloadAddress(const char* address);
+const char* ManualDownloadAddress();
+
+// Forms the address a browser may be given (see above); false, out empty,
+// when the text is no web address.
+bool FormBrowserAddress(const char* address, char (&out)[kMaxBrowserAddressBytes]);
+
+// How the dialog opens a checked address: the browser program "iexplore"
+// with the address as its parameter, and, when that program cannot be
+// started, the system's default browser for the address itself. Tests pass
+// a recorder instead of ShellExecuteA.
+using ShellOpen = bool (*)(const char* file, const char* parameters);
+bool ShellOpenWithSystem(const char* file, const char* parameters);
+// False when the address was refused or no browser started; nothing is shown.
+bool OpenInBrowser(const char* address, ShellOpen open = ShellOpenWithSystem);
+
+// Runs the dialog modally over owner (null: the desktop) and returns
+// kManualDownloadChosen or kManualDownloadClosed; -1 when it could not be
+// created. "下载" opens ManualDownloadAddress() before the dialog ends.
+int32_t RunManualDownloadDialog(HWND owner, ShellOpen open = ShellOpenWithSystem);
+
+}  // namespace skin
