@@ -18,7 +18,7 @@ int32_t ClampCapacity(int32_t capacity) {
 }  // namespace
 
 StatusChannel::StatusChannel(int32_t capacity)
-    : buffer_(new uint8_t[ClampCapacity(capacity)]), capacity_(ClampCapacity(capacity)) {}
+    : buffer_(new uint8_t[ClampCapacity(capacity)]()), capacity_(ClampCapacity(capacity)) {}
 
 StatusChannel::~StatusChannel() { delete[] buffer_; }
 
@@ -34,11 +34,6 @@ int32_t StatusChannel::Used() {
 int32_t StatusChannel::Capacity() {
     platform::LockGuard guard(lock_);
     return capacity_;
-}
-
-bool StatusChannel::Failed() {
-    platform::LockGuard guard(lock_);
-    return failed_;
 }
 
 void StatusChannel::CopyIn(int32_t position, const uint8_t* bytes, size_t n) {
@@ -65,7 +60,7 @@ bool StatusChannel::Grow(uint32_t needed) {
         capacity *= 2;
     }
     if (capacity == capacity_) return true;
-    uint8_t* grown = new (std::nothrow) uint8_t[static_cast<size_t>(capacity)];
+    uint8_t* grown = new (std::nothrow) uint8_t[static_cast<size_t>(capacity)]();
     if (grown == nullptr) return false;
     CopyOut(head_, grown, static_cast<size_t>(in_use));
     tail_ = (tail_ - head_ + capacity_) % capacity_;

@@ -14,6 +14,7 @@
 // then the text and its NUL). engine/status_records.h writes and decodes them.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -51,12 +52,14 @@ public:
     StatusChannel(const StatusChannel&) = delete;
     StatusChannel& operator=(const StatusChannel&) = delete;
 
-    // Published bytes not yet read. Takes the lock: not inside a bracket.
+    // Published bytes not yet read, and the ring's size. Both take the lock:
+    // not for use inside a bracket.
     int32_t Used();
     int32_t Capacity();
     // True once a read ran past the end of a record (or met a malformed
-    // string); the channel then publishes and yields nothing more.
-    bool Failed();
+    // string); the channel then publishes and yields nothing more. Callable
+    // anywhere, also between BeginRead and EndRead.
+    bool Failed() const { return failed_; }
 
     // Writer side.
     void BeginRecord();
@@ -105,7 +108,7 @@ private:
     platform::Lock lock_;
     uint8_t* scratch_ = nullptr;  // the reader's, for the record being read
     size_t scratch_size_ = 0;
-    bool failed_ = false;
+    std::atomic<bool> failed_{false};  // set by the reader, read by both sides
 };
 
 }  // namespace engine
