@@ -5,21 +5,14 @@
 #include <cstdlib>
 #include <sys/stat.h>
 
+#include "engine/crc32.h"
+
 #ifdef _WIN32
 #include <direct.h>
 #endif
 
 namespace testsupport {
 namespace {
-
-uint32_t PngCrc(uint32_t crc, const uint8_t* data, size_t size) {
-    crc = ~crc;
-    for (size_t i = 0; i < size; ++i) {
-        crc ^= data[i];
-        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
 
 void PutBigEndian(std::vector<uint8_t>& out, uint32_t value) {
     for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(value >> shift));
@@ -30,7 +23,7 @@ void PutChunk(std::vector<uint8_t>& out, const char type[4], const std::vector<u
     size_t start = out.size();
     out.insert(out.end(), type, type + 4);
     out.insert(out.end(), body.begin(), body.end());
-    PutBigEndian(out, PngCrc(0, out.data() + start, out.size() - start));
+    PutBigEndian(out, engine::Crc32(0, out.data() + start, out.size() - start));
 }
 
 std::vector<uint8_t> StoredZlib(const std::vector<uint8_t>& raw) {
