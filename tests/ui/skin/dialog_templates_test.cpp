@@ -412,6 +412,18 @@ TEST(DialogTemplatesTest, SkinnedDialogsTakeTheirBitmapSizes) {
 
         skin::Region region(CreateRectRgn(0, 0, 0, 0));
         EXPECT_EQ(GetWindowRgn(dialog, region.get()) != ERROR, s.shaped);
+        // Every visible control that lies within the window sits on the painted
+        // shape, not in a cut-out.
+        for (HWND child = GetWindow(dialog, GW_CHILD); s.shaped && child != nullptr;
+             child = GetWindow(child, GW_HWNDNEXT)) {
+            if ((GetWindowLongA(child, GWL_STYLE) & WS_VISIBLE) == 0) continue;
+            RECT control;
+            GetWindowRect(child, &control);
+            const int x = (control.left + control.right) / 2 - rect.left;
+            const int y = (control.top + control.bottom) / 2 - rect.top;
+            if (x >= rect.right - rect.left || y >= rect.bottom - rect.top) continue;
+            EXPECT_TRUE(PtInRegion(region.get(), x, y)) << "control " << GetDlgCtrlID(child);
+        }
 
         for (const ButtonSkin& b : s.buttons) {
             RECT button;
