@@ -31,6 +31,17 @@ inline std::string ReadFile(const std::filesystem::path& path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// A text file as a program wrote it, with CR LF (Windows text mode) read as LF.
+inline std::string ReadText(const std::filesystem::path& path) {
+    std::string text = ReadFile(path);
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+        out += text[i];
+    }
+    return out;
+}
+
 inline bool WriteTree(const std::filesystem::path& root, const Tree& tree) {
     std::error_code error;
     std::filesystem::create_directories(root, error);

@@ -11,9 +11,11 @@ namespace tools {
 // Sets up the process's locale or console once, before any output.
 void PrepareConsole();
 
-// text (code page 936) as the terminal shows it: converted to UTF-8 when the
-// terminal takes UTF-8, the bytes themselves otherwise. Bytes that do not
-// convert are shown as \xNN.
+// text (code page 936) as the console shows it: UTF-8 on POSIX (unless the
+// locale is of the GBK family), and on Windows the bytes themselves for a
+// code page 936 console or output that is not a console, converted for a
+// console of another code page. Bytes that do not convert are shown as \xNN
+// on POSIX and left as they are on Windows.
 std::string ForConsole(const std::string& text);
 
 // A relative path as the system's file functions give it (UTF-8 on POSIX,

@@ -9,6 +9,7 @@
 #include <clocale>
 #include <cstdio>
 #include <cstring>
+#include <strings.h>
 
 namespace tools {
 
@@ -48,8 +49,15 @@ std::string Escaped(const std::string& text) {
 
 void PrepareConsole() { std::setlocale(LC_CTYPE, ""); }
 
+// Linux terminals take UTF-8; only a locale of the GBK family itself (rare)
+// gets the bytes unchanged. The C locale of scripts and services counts as
+// UTF-8, so their logs read the same as a terminal.
 std::string ForConsole(const std::string& text) {
-    if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) return text;
+    const char* codeset = nl_langinfo(CODESET);
+    if (strcasecmp(codeset, "GBK") == 0 || strcasecmp(codeset, "GB18030") == 0 ||
+        strcasecmp(codeset, "CP936") == 0) {
+        return text;
+    }
     std::string utf8;
     return Convert("UTF-8", "CP936", text, &utf8) ? utf8 : Escaped(text);
 }

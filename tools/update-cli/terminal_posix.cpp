@@ -1,0 +1,17 @@
+// Terminal facts over isatty and TIOCGWINSZ.
+#include "tools/update-cli/terminal.h"
+
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+namespace updatecli {
+
+bool IsTerminal(std::FILE* stream) { return isatty(fileno(stream)) != 0; }
+
+int TerminalColumns(std::FILE* stream) {
+    winsize size{};
+    if (ioctl(fileno(stream), TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
+    return 80;
+}
+
+}  // namespace updatecli
