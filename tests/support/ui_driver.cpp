@@ -100,7 +100,10 @@ bool Matches(const char* pattern, const std::string& value) {
 }
 
 bool HasClassAndTitle(HWND window, const Search& search) {
-    return Matches(search.class_name, ClassOf(window)) && Matches(search.title, TextOf(window));
+    // Class names are not case-sensitive; titles are compared byte for byte.
+    bool any_class = search.class_name == nullptr || std::string(search.class_name) == "*";
+    return (any_class || lstrcmpiA(search.class_name, ClassOf(window).c_str()) == 0) &&
+           Matches(search.title, TextOf(window));
 }
 
 struct BoxParts {
@@ -303,6 +306,22 @@ std::string GbkToUtf8(const std::string& gbk) {
     std::string utf8(length > 0 ? length : 0, '\0');
     WideCharToMultiByte(CP_UTF8, 0, wide.data(), wide_length, &utf8[0], length, nullptr, nullptr);
     return utf8;
+}
+
+bool Utf8ToGbk(const std::string& utf8, std::string* gbk) {
+    gbk->clear();
+    if (utf8.empty()) return true;
+    int wide_length = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(),
+                                          static_cast<int>(utf8.size()), nullptr, 0);
+    if (wide_length <= 0) return false;
+    std::vector<wchar_t> wide(wide_length);
+    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), wide_length);
+    BOOL lossy = FALSE;
+    int length = WideCharToMultiByte(936, 0, wide.data(), wide_length, nullptr, 0, nullptr, &lossy);
+    if (length <= 0 || lossy) return false;
+    gbk->assign(length, '\0');
+    WideCharToMultiByte(936, 0, wide.data(), wide_length, &(*gbk)[0], length, nullptr, nullptr);
+    return true;
 }
 
 std::string WindowsPath(const std::string& path) {

@@ -95,6 +95,9 @@ bool WaitForSemaphore(const char* name, DWORD timeout_ms);
 std::string HexBytes(const std::string& bytes);
 // Code page 936 to UTF-8, for messages and logs.
 std::string GbkToUtf8(const std::string& gbk);
+// UTF-8 to code page 936; false when utf8 is not valid UTF-8 or a character
+// has no GBK form.
+bool Utf8ToGbk(const std::string& utf8, std::string* gbk);
 // "/tmp/x" -> "Z:\tmp\x" (Wine maps drive Z: to the Unix root); other paths unchanged.
 std::string WindowsPath(const std::string& path);
 // Windows path of a helper program built with the tests: "fake_game.exe",

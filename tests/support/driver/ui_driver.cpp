@@ -1,7 +1,7 @@
 // ui_driver.exe: the UI driver as a command-line tool for scripts under Wine.
 //
 //   ui_driver.exe COMMAND [ARGS...]    one command
-//   ui_driver.exe < script             one command per line; processes started
+//   ui_driver.exe < script             one command per line (UTF-8); processes started
 //                                      by `run` stay known, so `wait-exit last`
 //                                      reads their exit code even after they ended
 //
@@ -261,7 +261,13 @@ int main(int argc, char** argv) {
             Fail("line too long");
             return 1;
         }
-        std::vector<std::string> words = Words(line);
+        // Scripts are UTF-8 text, as shells write them; the programs speak GBK.
+        std::string gbk;
+        if (!testsupport::Utf8ToGbk(line, &gbk)) {
+            Fail("script line is not UTF-8 text with GBK characters");
+            return 1;
+        }
+        std::vector<std::string> words = Words(gbk);
         if (words.empty() || words[0][0] == '#') continue;
         bool ok = Run(&session, words);
         std::fflush(stdout);

@@ -90,7 +90,7 @@ TEST(UiDriverTest, CommandLineToolRunsAScript) {
         "text 1001\r\n"
         "enabled 1010\r\n"
         "click 1020\r\n"
-        "wait-text 1001 下载版本信息文件 10000\r\n"
+        "wait-text 1001 " + std::string(u8"下载版本信息文件") + " 10000\r\n"
         "wait-enabled 1020 0 10000\r\n"
         "click 1013\r\n"
         "messagebox last 10000\r\n"
@@ -116,19 +116,31 @@ TEST(UiDriverTest, CommandLineToolRunsAScript) {
     EXPECT_NE(out.find("exit 1022 0x000003fe"), std::string::npos) << out;
 }
 
-TEST(UiDriverTest, CommandLineToolRefusesAnOverlongLine) {
-    testsupport::GameFolder folder;
-    ASSERT_TRUE(folder.Write("script.txt", "sleep 1\r\nsleep " + std::string(5000, '1') + "\r\n"));
-    ChildProcess cmd;
-    ASSERT_TRUE(cmd.Start("cmd.exe /c \"\"" + HelperProgram("ui_driver.exe") +
-                              "\" < script.txt > out.txt\"",
-                          folder.Path()));
-    DWORD code = 0;
-    ASSERT_TRUE(cmd.WaitExit(30000, &code));
-    std::string out;
-    ASSERT_TRUE(folder.Read("out.txt", &out));
-    EXPECT_EQ(code, 1u);
-    EXPECT_EQ(out, "error: line too long\n");
+TEST(UiDriverTest, CommandLineToolRefusesBadLines) {
+    struct Case {
+        std::string script;
+        const char* output;
+    };
+    const Case cases[] = {
+        {"sleep 1\r\nsleep " + std::string(5000, '1') + "\r\n", "error: line too long\n"},
+        {"sleep 1\r\nwait-text 1001 \xc9\xfd\xbc\xb6 0\r\n",  // GBK, not UTF-8
+         "error: script line is not UTF-8 text with GBK characters\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.output);
+        testsupport::GameFolder folder;
+        ASSERT_TRUE(folder.Write("script.txt", c.script));
+        ChildProcess cmd;
+        ASSERT_TRUE(cmd.Start("cmd.exe /c \"\"" + HelperProgram("ui_driver.exe") +
+                                  "\" < script.txt > out.txt\"",
+                              folder.Path()));
+        DWORD code = 0;
+        ASSERT_TRUE(cmd.WaitExit(30000, &code));
+        std::string out;
+        ASSERT_TRUE(folder.Read("out.txt", &out));
+        EXPECT_EQ(code, 1u);
+        EXPECT_EQ(out, c.output);
+    }
 }
 
 TEST(UiDriverTest, CommandLineToolRunsOneCommand) {
