@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "platform/file_ops.h"
+#include "platform/system_error.h"
 
 namespace engine {
 
@@ -158,22 +159,22 @@ bool PackFile::OpenWith(const char* path, platform::FileAccess access) {
     const bool writable = access != platform::FileAccess::kRead;
     if (writable) platform::ClearReadOnly(path);
     if (!file_.Open(path, access)) {
-        return Fail(PackOpenResult::kCannotOpen, platform::LastFileError());
+        return Fail(PackOpenResult::kCannotOpen, platform::LastErrorCode());
     }
     uint64_t size = 0;
-    if (!file_.Size(&size)) return Fail(PackOpenResult::kReadFailed, platform::LastFileError());
+    if (!file_.Size(&size)) return Fail(PackOpenResult::kReadFailed, platform::LastErrorCode());
     uint8_t bytes[kPackHeaderBytes];
     if (size == 0 && writable) {
         EncodePackHeader(header_, bytes);
         if (!file_.WriteAt(0, bytes, sizeof bytes)) {
-            return Fail(PackOpenResult::kReadFailed, platform::LastFileError());
+            return Fail(PackOpenResult::kReadFailed, platform::LastErrorCode());
         }
     } else {
         if (size < kPackHeaderBytes) {
             return Fail(PackOpenResult::kTruncated, platform::CorruptFileError());
         }
         if (!file_.ReadAt(0, bytes, sizeof bytes)) {
-            return Fail(PackOpenResult::kReadFailed, platform::LastFileError());
+            return Fail(PackOpenResult::kReadFailed, platform::LastErrorCode());
         }
         DecodePackHeader(bytes, &header_);
         if (!LoadIndex(size)) return false;
@@ -213,7 +214,7 @@ bool PackFile::LoadIndex(uint64_t file_size) {
                           size_t{n} * kPackIndexRecordBytes) ||
             !file_.ReadAt(header_.names_offset + uint64_t{first} * kPackNameBytes, names,
                           size_t{n} * kPackNameBytes)) {
-            return Fail(PackOpenResult::kReadFailed, platform::LastFileError());
+            return Fail(PackOpenResult::kReadFailed, platform::LastErrorCode());
         }
         for (uint32_t i = 0; i < n; ++i) {
             PackEntry entry;
@@ -276,7 +277,7 @@ bool PackFile::add_data(const char* name, const void* data, uint32_t length, uin
     if (length > kMaxPackDataBytes || entries_after > kMaxPackEntries ||
         uint64_t{data_end_} + length + entries_after * kPackEntryBytes > kMaxPackFileBytes) {
         last_error_ = platform::FileTooLargeError();
-        platform::FileErrorText(last_error_, message, sizeof message);
+        platform::SystemErrorText(last_error_, message, kMaxSystemTextBytes);
         sink_.Show(message, "error");
         return false;
     }
@@ -323,9 +324,9 @@ bool PackFile::FlushPending() {
 }
 
 void PackFile::ShowLastError() {
-    last_error_ = platform::LastFileError();
-    char text[platform::kMaxErrorTextBytes];
-    platform::FileErrorText(last_error_, text, sizeof text);
+    last_error_ = platform::LastErrorCode();
+    char text[kMaxSystemTextBytes];
+    platform::SystemErrorText(last_error_, text, sizeof text);
     sink_.Show(text, "error");
 }
 
@@ -402,7 +403,7 @@ void PackFile::IndexHashes() {
 bool PackFile::Save() {
     if (!IsOpen()) return true;
     if (!FlushPending()) {
-        last_error_ = platform::LastFileError();
+        last_error_ = platform::LastErrorCode();
         return false;
     }
     const uint32_t count = static_cast<uint32_t>(entries_.size() + added_.size());
@@ -454,7 +455,7 @@ bool PackFile::Save() {
     EncodePackHeader(header, header_bytes);
     if (!written || !file_.Truncate(position) || !file_.WriteAt(0, header_bytes, sizeof header_bytes) ||
         !file_.Flush()) {
-        last_error_ = platform::LastFileError();
+        last_error_ = platform::LastErrorCode();
         return false;
     }
     header_ = header;

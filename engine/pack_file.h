@@ -44,6 +44,9 @@ constexpr uint32_t kMaxPackEntries = 1u << 22;
 // Offsets are u32: data, index and names together must end below 4 GiB.
 constexpr uint64_t kMaxPackFileBytes = 0xFFFFFFFFull;
 
+// The system's text for an error, shown in an "error" box, terminator included.
+constexpr size_t kMaxSystemTextBytes = 128;
+
 // An archive's path, terminator included; a longer path is refused.
 constexpr size_t kMaxPackPathBytes = 256;
 

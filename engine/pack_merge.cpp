@@ -7,7 +7,9 @@
 #include "engine/pack_file.h"
 #include "engine/status_records.h"
 #include "platform/file_ops.h"
+#include "platform/file_system.h"
 #include "platform/random_access_file.h"
+#include "platform/system_error.h"
 
 namespace engine {
 
@@ -30,22 +32,22 @@ bool CopyArchiveInUse(StatusChannel& channel) {
     if (!from.Open(kUpdatePackPath, platform::FileAccess::kRead)) {
         // An archive that exists but cannot be read must not be replaced by
         // whatever data\temp.pak holds.
-        if (platform::PathExists(kUpdatePackPath)) {
-            return FileFailed(channel, kUpdatePackPath, platform::LastFileError());
+        if (platform::QueryPathType(kUpdatePackPath) != platform::PathType::Missing) {
+            return FileFailed(channel, kUpdatePackPath, platform::LastErrorCode());
         }
         return true;
     }
     platform::RandomAccessFile to;
     if (!platform::CreateParentFolders(kTempPackPath) ||
         !to.Open(kTempPackPath, platform::FileAccess::kCreateTruncate)) {
-        return FileFailed(channel, kTempPackPath, platform::LastFileError());
+        return FileFailed(channel, kTempPackPath, platform::LastErrorCode());
     }
     uint64_t size = 0;
-    if (!from.Size(&size)) return FileFailed(channel, kUpdatePackPath, platform::LastFileError());
+    if (!from.Size(&size)) return FileFailed(channel, kUpdatePackPath, platform::LastErrorCode());
     for (uint64_t at = 0; at < size; at += kPackCopyBlockBytes) {
         const size_t length = static_cast<size_t>(size - at < kPackCopyBlockBytes ? size - at : kPackCopyBlockBytes);
         // A short copy would later replace the archive with a cut one.
-        if (!from.CopyRangeTo(to, at, length)) return FileFailed(channel, kTempPackPath, platform::LastFileError());
+        if (!from.CopyRangeTo(to, at, length)) return FileFailed(channel, kTempPackPath, platform::LastErrorCode());
     }
     return true;
 }
@@ -74,7 +76,7 @@ bool MergeDownloadedPack(const char* name, StatusChannel& channel, MessageSink& 
         const bool saved = target.Close();
         if (merged && saved) break;
         if (attempt == kMaxMergeAttempts) {
-            const uint32_t error = target.last_error() != 0 ? target.last_error() : platform::LastFileError();
+            const uint32_t error = target.last_error() != 0 ? target.last_error() : platform::LastErrorCode();
             WriteMergeFailed(channel, error);
             return false;
         }
@@ -84,7 +86,7 @@ bool MergeDownloadedPack(const char* name, StatusChannel& channel, MessageSink& 
     // every moment, even when the process is killed.
     platform::ClearReadOnly(kUpdatePackPath);
     if (!platform::MoveFileOver(kTempPackPath, kUpdatePackPath)) {
-        return FileFailed(channel, kUpdatePackPath, platform::LastFileError());
+        return FileFailed(channel, kUpdatePackPath, platform::LastErrorCode());
     }
     return true;
 }

@@ -3,14 +3,11 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <sys/stat.h>
 
-#include "platform/posix_path.h"
+#include "platform/file_system.h"
 
 namespace platform {
-
-uint32_t LastFileError() { return static_cast<uint32_t>(errno); }
 
 uint32_t CorruptFileError() { return EBADMSG; }
 
@@ -18,21 +15,9 @@ uint32_t FileTooLargeError() { return EFBIG; }
 
 uint32_t NameTooLongError() { return ENAMETOOLONG; }
 
-void FileErrorText(uint32_t code, char* out, size_t size) {
-    if (size == 0) return;
-    if (size > kMaxErrorTextBytes) size = kMaxErrorTextBytes;
-    std::snprintf(out, size, "%s", std::strerror(static_cast<int>(code)));
-}
-
-bool PathExists(const char* path) {
-    char native[kMaxFilePathBytes];
-    struct stat info;
-    return ToPosixPath(path, native) && ::stat(native, &info) == 0;
-}
-
 bool ClearReadOnly(const char* path) {
-    char native[kMaxFilePathBytes];
-    if (!ToPosixPath(path, native)) return false;
+    char native[kMaxPathBytes];
+    if (!NativePath(path, native)) return false;
     struct stat info;
     if (::stat(native, &info) != 0) return errno == ENOENT;
     if ((info.st_mode & S_IWUSR) != 0) return true;
@@ -40,8 +25,8 @@ bool ClearReadOnly(const char* path) {
 }
 
 bool CreateParentFolders(const char* path) {
-    char native[kMaxFilePathBytes];
-    if (!ToPosixPath(path, native)) return false;
+    char native[kMaxPathBytes];
+    if (!NativePath(path, native)) return false;
     for (char* p = native + 1; *p != '\0'; ++p) {
         if (*p != '/') continue;
         *p = '\0';
@@ -53,9 +38,9 @@ bool CreateParentFolders(const char* path) {
 }
 
 bool MoveFileOver(const char* from, const char* to) {
-    char native_from[kMaxFilePathBytes];
-    char native_to[kMaxFilePathBytes];
-    if (!ToPosixPath(from, native_from) || !ToPosixPath(to, native_to)) return false;
+    char native_from[kMaxPathBytes];
+    char native_to[kMaxPathBytes];
+    if (!NativePath(from, native_from) || !NativePath(to, native_to)) return false;
     return ::rename(native_from, native_to) == 0;
 }
 

@@ -3,32 +3,17 @@
 
 #include <windows.h>
 
-#include <cstdio>
 #include <cstring>
 
-namespace platform {
+#include "platform/file_system.h"
 
-uint32_t LastFileError() { return GetLastError(); }
+namespace platform {
 
 uint32_t CorruptFileError() { return ERROR_FILE_CORRUPT; }
 
 uint32_t FileTooLargeError() { return ERROR_FILE_TOO_LARGE; }
 
 uint32_t NameTooLongError() { return ERROR_FILENAME_EXCED_RANGE; }
-
-void FileErrorText(uint32_t code, char* out, size_t size) {
-    if (size == 0) return;
-    if (size > kMaxErrorTextBytes) size = kMaxErrorTextBytes;
-    DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                                  nullptr, code, 0, out, static_cast<DWORD>(size), nullptr);
-    if (length == 0) {
-        std::snprintf(out, size, "error %u", static_cast<unsigned>(code));
-        return;
-    }
-    while (length > 0 && (out[length - 1] == '\r' || out[length - 1] == '\n')) out[--length] = '\0';
-}
-
-bool PathExists(const char* path) { return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }
 
 bool ClearReadOnly(const char* path) {
     DWORD attributes = GetFileAttributesA(path);
@@ -41,7 +26,7 @@ bool ClearReadOnly(const char* path) {
 }
 
 bool CreateParentFolders(const char* path) {
-    char folder[kMaxFilePathBytes];
+    char folder[kMaxPathBytes];
     size_t length = std::strlen(path);
     if (length >= sizeof folder) {
         SetLastError(ERROR_FILENAME_EXCED_RANGE);

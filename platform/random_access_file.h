@@ -23,13 +23,14 @@ public:
     RandomAccessFile(const RandomAccessFile&) = delete;
     RandomAccessFile& operator=(const RandomAccessFile&) = delete;
 
-    // False when the file cannot be opened; LastFileError() then tells why.
+    // False when the file cannot be opened; LastErrorCode() (system_error.h)
+    // then tells why.
     bool Open(const char* path, FileAccess access);
     bool IsOpen() const { return handle_ != kNoHandle; }
     void Close();
 
     // Every call is all-or-nothing from the caller's view: false means the
-    // operation failed (LastFileError() tells why), including a short read.
+    // operation failed (LastErrorCode() tells why), including a short read.
     bool Size(uint64_t* size);
     bool ReadAt(uint64_t position, void* buffer, size_t length);
     bool WriteAt(uint64_t position, const void* data, size_t length);

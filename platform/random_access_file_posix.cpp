@@ -6,7 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/posix_path.h"
+#include "platform/file_system.h"
 
 namespace platform {
 
@@ -14,8 +14,8 @@ RandomAccessFile::~RandomAccessFile() { Close(); }
 
 bool RandomAccessFile::Open(const char* path, FileAccess access) {
     Close();
-    char native[kMaxFilePathBytes];
-    if (!ToPosixPath(path, native)) return false;
+    char native[kMaxPathBytes];
+    if (!NativePath(path, native)) return false;
     int flags = O_RDONLY;
     if (access == FileAccess::kReadWriteCreate) flags = O_RDWR | O_CREAT;
     if (access == FileAccess::kCreateTruncate) flags = O_RDWR | O_CREAT | O_TRUNC;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/file_ops.h"
+#include "platform/file_system.h"
 #include "tests/support/recording_message_sink.h"
 
 namespace engine {
@@ -506,7 +507,7 @@ TEST_F(PackFileTest, ReadingOnlyChangesNothing) {
     std::remove(missing.c_str());
     EXPECT_FALSE(pack.OpenForReading(missing.c_str()));
     EXPECT_EQ(pack.open_result(), PackOpenResult::kCannotOpen);
-    EXPECT_FALSE(platform::PathExists(missing.c_str()));
+    EXPECT_EQ(platform::QueryPathType(missing.c_str()), platform::PathType::Missing);
     WriteAll(missing, "");
     EXPECT_FALSE(pack.OpenForReading(missing.c_str()));
     EXPECT_EQ(pack.open_result(), PackOpenResult::kTruncated);

@@ -15,6 +15,7 @@
 #include "engine/pack_file.h"
 #include "engine/status_records.h"
 #include "platform/file_ops.h"
+#include "platform/file_system.h"
 #include "tests/support/recording_message_sink.h"
 
 namespace engine {
@@ -146,7 +147,7 @@ TEST_F(PackMergeTest, MergesThroughTheWorkingCopy) {
     Files merged = Contents(kUpdatePackPath);
     std::sort(merged.begin(), merged.end());
     EXPECT_EQ(merged, (Files{{"added.bmp", "bitmap"}, {"keep.txt", "kept"}, {"same.txt", "new"}}));
-    EXPECT_FALSE(platform::PathExists(kTempPackPath));
+    EXPECT_EQ(platform::QueryPathType(kTempPackPath), platform::PathType::Missing);
     EXPECT_TRUE(sink_.Shown().empty());
 }
 
@@ -171,7 +172,7 @@ TEST_F(PackMergeTest, EmptyOrMissingPacksLeaveTheArchiveAsItWasAndSucceed) {
     MakeArchive("update/empty.pak", {});
     ASSERT_TRUE(Merge("empty.pak"));
     EXPECT_EQ(ReadAll(NativePath(kUpdatePackPath).c_str()), before);
-    EXPECT_FALSE(platform::PathExists(kTempPackPath));  // the rename still happened
+    EXPECT_EQ(platform::QueryPathType(kTempPackPath), platform::PathType::Missing);  // the rename still happened
 
     ASSERT_TRUE(Merge("missing.pak"));
     EXPECT_EQ(ReadAll(NativePath(kUpdatePackPath).c_str()), before);
@@ -235,7 +236,7 @@ TEST_F(PackMergeTest, FailuresEndTheRunWithTheirRecordAndKeepTheArchive) {
         EXPECT_EQ(ReadAll(NativePath(kUpdatePackPath).c_str()), before);
         if (c.temp_is_folder) rmdir(NativePath(kTempPackPath).c_str());
         if (c.update_is_folder) {
-            EXPECT_TRUE(platform::PathExists(kTempPackPath));
+            EXPECT_EQ(platform::QueryPathType(kTempPackPath), platform::PathType::File);
             rmdir(NativePath(kUpdatePackPath).c_str());
         }
     }

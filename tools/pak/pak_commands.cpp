@@ -7,6 +7,8 @@
 
 #include "engine/pack_file.h"
 #include "platform/file_ops.h"
+#include "platform/file_system.h"
+#include "platform/system_error.h"
 #include "tools/pak/console_sink.h"
 #include "tools/pak/folder_walk.h"
 #include "tools/pak/pak_verify.h"
@@ -56,15 +58,15 @@ int Command::OpenFailed(const char* path, const engine::PackFile& pack) {
     std::string problem = engine::DescribePackOpenResult(pack.open_result());
     if (pack.open_result() == engine::PackOpenResult::kCannotOpen ||
         pack.open_result() == engine::PackOpenResult::kReadFailed) {
-        char text[platform::kMaxErrorTextBytes];
-        platform::FileErrorText(pack.last_error(), text, sizeof text);
+        char text[engine::kMaxSystemTextBytes];
+        platform::SystemErrorText(pack.last_error(), text, sizeof text);
         problem = problem + " (" + text + ")";
     }
     return Error(path, problem.c_str());
 }
 
 bool Command::OpenExisting(engine::PackFile* pack, const char* path) {
-    if (!platform::PathExists(path)) {
+    if (platform::QueryPathType(path) == platform::PathType::Missing) {
         Error(path, "no such archive");
         return false;
     }
@@ -98,7 +100,9 @@ bool Command::ReadWholeFile(const std::string& path, std::vector<uint8_t>* data)
 }
 
 int Command::Create(const char* archive, const char* folder) {
-    if (platform::PathExists(archive)) return Error(archive, "already exists; choose a new archive name");
+    if (platform::QueryPathType(archive) != platform::PathType::Missing) {
+        return Error(archive, "already exists; choose a new archive name");
+    }
     std::vector<std::string> files;
     if (!ListFilesBelow(folder, &files)) return Error(folder, "cannot list every folder below it");
 

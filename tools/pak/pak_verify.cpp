@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/pack_file.h"
-#include "platform/file_ops.h"
+#include "platform/system_error.h"
 #include "platform/random_access_file.h"
 #include "tools/pak/text_codec.h"
 
@@ -107,8 +107,8 @@ int VerifyArchive(const char* path, std::FILE* out) {
     uint64_t size = 0;
     uint8_t bytes[engine::kPackHeaderBytes];
     if (!file.Open(path, platform::FileAccess::kRead) || !file.Size(&size)) {
-        char text[platform::kMaxErrorTextBytes];
-        platform::FileErrorText(platform::LastFileError(), text, sizeof text);
+        char text[engine::kMaxSystemTextBytes];
+        platform::SystemErrorText(platform::LastErrorCode(), text, sizeof text);
         report.Problem("cannot be read: %s", text);
     } else if (size < engine::kPackHeaderBytes) {
         report.Problem("%llu bytes, shorter than the %u-byte header", static_cast<unsigned long long>(size),
