@@ -2,6 +2,8 @@
 // the messages a player's mouse would make, message boxes, exit codes.
 #include "tests/support/ui_driver.h"
 
+#include <tlhelp32.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <vector>
@@ -276,6 +278,23 @@ bool SaveScreenshot(HWND window, const std::string& path) {
     Capture capture;
     return CaptureWindow(window, &capture) &&
            WritePng(WindowsPath(path), capture.width, capture.height, capture.rgb);
+}
+
+int ProcessHasModule(DWORD pid, const char* module_name) {
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, pid);
+    if (snapshot == INVALID_HANDLE_VALUE) return -1;
+    MODULEENTRY32 module = {};
+    module.dwSize = sizeof module;
+    int found = -1;
+    for (BOOL more = Module32First(snapshot, &module); more; more = Module32Next(snapshot, &module)) {
+        if (lstrcmpiA(module.szModule, module_name) == 0) {
+            found = 1;
+            break;
+        }
+        found = 0;
+    }
+    CloseHandle(snapshot);
+    return found;
 }
 
 bool WaitForSemaphore(const char* name, DWORD timeout_ms) {

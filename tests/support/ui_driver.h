@@ -88,6 +88,11 @@ bool AnswerMessageBox(DWORD pid, DWORD timeout_ms, MessageBoxSeen* seen);
 // what the screen shows of it as a PNG at path (a Windows path).
 bool SaveScreenshot(HWND window, const std::string& path);
 
+// 1 when process pid has loaded a module of that file name (such as
+// "dump.dll", not case-sensitive), 0 when not, -1 when its modules cannot be
+// listed (it ended, or is not running yet).
+int ProcessHasModule(DWORD pid, const char* module_name);
+
 // True once a named semaphore exists (hold_semaphore.exe makes one).
 bool WaitForSemaphore(const char* name, DWORD timeout_ms);
 

@@ -40,6 +40,8 @@ constexpr char kUsage[] =
     "  click ID                       left click in the middle of the control\n"
     "  messagebox PID|last|0 MS       print caption and text, press OK\n"
     "  wait-exit PID|last MS          prints the full 32-bit exit code\n"
+    "  window-state                   iconic 0|1 foreground 0|1\n"
+    "  module PID|last NAME           whether the process loaded a DLL of that name\n"
     "  kill PID|last | screenshot FILE | sleep MS | wait-semaphore NAME MS\n";
 
 // A longer script line is refused rather than split into two commands.
@@ -150,6 +152,13 @@ bool Run(Session* session, const std::vector<std::string>& words) {
         Sleep(Number(words[1]));
         return true;
     }
+    if (command == "module") {
+        if (!need(2)) return false;
+        int loaded = testsupport::ProcessHasModule(Pid(*session, words[1]), words[2].c_str());
+        if (loaded < 0) return Fail("cannot list the modules");
+        std::printf("module %d\n", loaded);
+        return true;
+    }
     if (command == "wait-semaphore") {
         if (!need(2)) return false;
         if (!testsupport::WaitForSemaphore(words[1].c_str(), Number(words[2]))) return Fail("no semaphore");
@@ -158,7 +167,7 @@ bool Run(Session* session, const std::vector<std::string>& words) {
     }
 
     // The rest act on a window.
-    static const char* const window_commands[] = {"title", "text", "wait-text", "enabled",
+    static const char* const window_commands[] = {"title", "window-state", "text", "wait-text", "enabled",
                                                   "visible", "checked", "wait-enabled", "click",
                                                   "screenshot"};
     if (std::find(std::begin(window_commands), std::end(window_commands), command) ==
@@ -171,6 +180,11 @@ bool Run(Session* session, const std::vector<std::string>& words) {
     int id = args >= 1 ? std::atoi(words[1].c_str()) : 0;
     if (command == "title") {
         std::printf("title %s\n", Shown(testsupport::WindowTitle(window)).c_str());
+        return true;
+    }
+    if (command == "window-state") {
+        std::printf("iconic %d foreground %d\n", IsIconic(window) ? 1 : 0,
+                    GetForegroundWindow() == window ? 1 : 0);
         return true;
     }
     if (command == "text" || command == "wait-text") {

@@ -51,6 +51,8 @@ TEST(UiDriverTest, DrivesAWindowOfAnotherProcess) {
     EXPECT_TRUE(testsupport::WaitForControlText(window, 1001, "开始", kWaitMs));
 
     EXPECT_TRUE(testsupport::SaveScreenshot(window, testsupport::ArtifactPath("ui_driver_target.png")));
+    EXPECT_EQ(testsupport::ProcessHasModule(target.Pid(), "USER32.dll"), 1);
+    EXPECT_EQ(testsupport::ProcessHasModule(target.Pid(), "dump.dll"), 0);
 
     // The message box runs a modal loop inside the click; the driver is not held by it.
     ASSERT_EQ(testsupport::ClickControl(window, 1013), ClickResult::kClicked);
@@ -89,6 +91,8 @@ TEST(UiDriverTest, CommandLineToolRunsAScript) {
         "wait-window last 10000\r\n"
         "text 1001\r\n"
         "enabled 1010\r\n"
+        "module last dump.dll\r\n"
+        "window-state\r\n"
         "click 1020\r\n"
         "wait-text 1001 " + std::string(u8"下载版本信息文件") + " 10000\r\n"
         "wait-enabled 1020 0 10000\r\n"
@@ -110,7 +114,8 @@ TEST(UiDriverTest, CommandLineToolRunsAScript) {
     EXPECT_NE(out.find("text hex=d7d4b6afc9fdbcb6b5b1c7b0d0c5cfa2 utf8=" + std::string(u8"自动升级当前信息")),
               std::string::npos)
         << out;
-    EXPECT_NE(out.find("enabled 0\nclicked\ntext hex="), std::string::npos) << out;
+    EXPECT_NE(out.find("enabled 0\nmodule 0\niconic 0 foreground "), std::string::npos) << out;
+    EXPECT_NE(out.find("\nclicked\ntext hex="), std::string::npos) << out;
     EXPECT_NE(out.find("caption hex=b4edcef3283529"), std::string::npos) << out;
     EXPECT_NE(out.find(std::string("utf8=") + u8"升级完成\\n第二行"), std::string::npos) << out;
     EXPECT_NE(out.find("exit 1022 0x000003fe"), std::string::npos) << out;
