@@ -47,9 +47,12 @@ std::vector<std::string> DumpNames(const testsupport::GameFolder& folder) {
 
 class DumpReporterTest : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_FALSE(folder_.Path().empty()); }
+    void SetUp() override {
+        ASSERT_FALSE(folder_.Path().empty());
+        directory_ = folder_.Path();
+    }
 
-    // Starts dump_client in the game folder; the caller waits with Finish().
+    // Starts dump_client in directory_; the caller waits with Finish().
     HANDLE Start(const std::string& mode, const std::string& address, const std::string& last,
                  DWORD* process_id) {
         std::string command = "\"" DUMP_CLIENT_PATH "\" " + mode + " \"" + address + "\" " + last;
@@ -57,7 +60,7 @@ protected:
         startup.cb = sizeof startup;
         PROCESS_INFORMATION process = {};
         if (!CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr,
-                            folder_.Path().c_str(), &startup, &process)) {
+                            directory_.c_str(), &startup, &process)) {
             return nullptr;
         }
         CloseHandle(process.hThread);
@@ -91,6 +94,7 @@ protected:
     }
 
     testsupport::GameFolder folder_;
+    std::string directory_;  // the client's current directory: the game folder
 };
 
 TEST(DumpLibraryTest, ExportsExactlyTheTwoEntryPointsByPlainName) {
@@ -125,6 +129,23 @@ TEST_F(DumpReporterTest, CrashLeavesMinidumpWithoutSecrets) {
     ASSERT_TRUE(folder_.Read("crashes\\" + names[0], &bytes));
     EXPECT_EQ(bytes.substr(0, 4), "MDMP");
     EXPECT_EQ(bytes.find(kSecret), std::string::npos) << "the command line's secret is in the dump";
+}
+
+// Where the crash folder's path would leave no room for dump names, the
+// reporter stays off: the crash ends the process as without it and nothing
+// is written anywhere.
+TEST_F(DumpReporterTest, ReporterStaysOffInATooDeepGameDirectory) {
+    std::string deep = folder_.Path();
+    while (deep.size() < 225) {
+        deep += "\\" + std::string(40, 'd');
+        ASSERT_TRUE(CreateDirectoryA(deep.c_str(), nullptr)) << deep;
+    }
+    directory_ = deep;
+    ClientRun run = Run("crash", "-", kSecret);
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exit_code, static_cast<DWORD>(EXCEPTION_ACCESS_VIOLATION));
+    EXPECT_EQ(GetFileAttributesA((deep + "\\crashes").c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_FALSE(folder_.Exists("crashes"));
 }
 
 TEST_F(DumpReporterTest, NextStartPostsTheCrashDumpAndRemovesIt) {
