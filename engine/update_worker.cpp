@@ -56,7 +56,8 @@ UpdateWorker::~UpdateWorker() {
 }
 
 void UpdateWorker::Run() {
-    StopFlag.store(0, std::memory_order_relaxed);
+    // StopFlag was cleared by Start; clearing it again here would lose a stop
+    // request made between Start and the first step of the run.
     error_[0] = '\0';
     ResetErrorLog();
     if (ManifestStage() == StageEnd::EndRun) return;
