@@ -304,7 +304,9 @@ void MainDialog::RepaintUnderStatus() {
     RECT r;
     GetWindowRect(StatusText, &r);
     MapWindowPoints(nullptr, dialog_, reinterpret_cast<POINT*>(&r), 2);
-    InvalidateRect(dialog_, &r, TRUE);
+    // The skin first, then the text on it: the transparent static alone would
+    // draw the new text over the old one.
+    RedrawWindow(dialog_, &r, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
 }
 
 WorkerView MainDialog::Worker() {

@@ -1,0 +1,271 @@
+// update.exe end to end under Wine: a temporary game folder, releases served
+// by the test servers, the window driven from outside. Screenshots of every
+// skin in the countdown, downloading, complete and failure states, and of the
+// manual download dialog, land in the artifacts folder.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "engine/crc32.h"
+#include "tests/support/game_folder.h"
+#include "tests/support/screenshot_win.h"
+#include "tests/support/test_servers.h"
+#include "tests/support/ui_driver.h"
+
+namespace {
+
+using testsupport::ChildProcess;
+using testsupport::ClickResult;
+
+constexpr DWORD kWaitMs = 20000;
+constexpr int kStatus = 1001;
+constexpr int kStart = 1010;
+constexpr int kExit = 2;
+constexpr int kUpdate = 1020;
+constexpr int kClose = 1022;
+constexpr int kServer1 = 1036;
+constexpr int kServer2 = 1037;
+
+std::string Pattern(size_t size) {
+    std::string bytes(size, '\0');
+    for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 7 + i / 251) & 255);
+    return bytes;
+}
+
+std::string Line(const std::string& name, const char* action, const std::string& bytes) {
+    char crc[16];
+    std::snprintf(crc, sizeof crc, "%x", engine::Crc32(0, bytes.data(), bytes.size()));
+    return name + " = " + action + "(1.0.1, " + std::to_string(bytes.size()) + ", 0, " + crc + ")\n";
+}
+
+// Polls until the status line starts with prefix; the text it ends with.
+std::string WaitForStatusPrefix(HWND window, const std::string& prefix, DWORD timeout_ms) {
+    const DWORD start = GetTickCount();
+    std::string text;
+    do {
+        if (testsupport::ControlText(window, kStatus, &text) && text.compare(0, prefix.size(), prefix) == 0) {
+            return text;
+        }
+        testsupport::PumpMessages(20);
+    } while (GetTickCount() - start < timeout_ms);
+    return text;
+}
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string error;
+        ASSERT_TRUE(testsupport::LoadTestServers(&servers, &error)) << error;
+        ASSERT_FALSE(folder.Path().empty());
+        folder.Write("version.ini", "version = 1.0.0\n");
+        ASSERT_TRUE(CopyFileA(testsupport::HelperProgram("fake_game.exe").c_str(),
+                              folder.PathOf("game.exe").c_str(), FALSE));
+    }
+    void TearDown() override {
+        DWORD code;
+        if (updater != nullptr && !updater->WaitExit(0, &code)) updater->Kill();
+    }
+
+    // A release in the test's own folder below the servers' root.
+    std::string Publish(const std::string& name, size_t big_bytes) {
+        const std::string big = Pattern(big_bytes);
+        testsupport::WriteServedFile(servers, name + "/big.dat", big);
+        testsupport::WriteServedFile(servers, name + "/version.ini",
+                                     "version = 1.0.1\n" + Line("big.dat", "Replace", big));
+        return name;
+    }
+
+    void Configure(int select, int nbgtype, const std::string& address0, const std::string& address1) {
+        folder.Write("switch.ini", "[switch]\r\nbUpdateTimeandSelect=" + std::to_string(select) +
+                                       "\r\nnbgtype=" + std::to_string(nbgtype) + "\r\n");
+        std::string servers_ini = "[svrscount]\r\ncount=" + std::string(address1.empty() ? "1" : "2") +
+                                  "\r\ncursel=0\r\n[server0]\r\ntitle=电信一区\r\ncount=1\r\naddress0=" +
+                                  address0 + "\r\n";
+        if (!address1.empty()) {
+            servers_ini += "[server1]\r\ntitle=网通一区\r\ncount=1\r\naddress0=" + address1 + "\r\n";
+        }
+        folder.Write("updatecfg.ini", servers_ini);
+    }
+
+    HWND Start() {
+        const std::string exe = testsupport::WindowsPath(UPDATE_EXE);
+        // One process per start: a ChildProcess holds the handle of one program.
+        updater.reset(new ChildProcess);
+        if (!updater->Start("\"" + exe + "\"", folder.Path())) return nullptr;
+        return testsupport::WaitForMainWindow(updater->Pid(), kWaitMs);
+    }
+
+    DWORD ExitCode() {
+        DWORD code = 0xDEAD;
+        EXPECT_TRUE(updater->WaitExit(kWaitMs, &code));
+        return code;
+    }
+
+    testsupport::TestServers servers;
+    testsupport::GameFolder folder;
+    std::unique_ptr<ChildProcess> updater;
+};
+
+// Every skin through countdown, download and completion; the first one also
+// starts the game.
+TEST_F(MainWindowTest, CountdownDownloadCompleteForEverySkin) {
+    for (int nbgtype = 0; nbgtype <= 3; ++nbgtype) {
+        SCOPED_TRACE(nbgtype);
+        folder.Write("version.ini", "version = 1.0.0\n");
+        folder.Remove("big.dat");
+        folder.Remove("update\\big.dat");
+        const std::string name = Publish("main_window_skin" + std::to_string(nbgtype), 400 * 1024);
+        Configure(1, nbgtype, "http://127.0.0.1:1/nothing", servers.fault_base + "/slow/" + name);
+        HWND window = Start();
+        ASSERT_NE(window, nullptr);
+        const std::string suffix = "_nbgtype" + std::to_string(nbgtype) + ".png";
+
+        // The real countdown: 9 after about a second, then down to 1.
+        EXPECT_TRUE(testsupport::WaitForControlText(window, kStatus, "9 秒后自动连接当前选中的服务器进行升级！", kWaitMs));
+        EXPECT_EQ(testsupport::ControlVisible(window, kServer1), 1);
+        EXPECT_EQ(testsupport::ControlEnabled(window, kStart), 0);
+        // The player picks the second entry during the countdown.
+        ASSERT_EQ(testsupport::ClickControl(window, kServer2), ClickResult::kClicked);
+        EXPECT_TRUE(testsupport::WaitForControlText(window, kStatus, "7 秒后自动连接当前选中的服务器进行升级！", kWaitMs));
+        EXPECT_TRUE(testsupport::SaveWindowScreenshot(window, "main_countdown" + suffix));
+        EXPECT_TRUE(testsupport::WaitForControlText(window, kStatus, "1 秒后自动连接当前选中的服务器进行升级！", kWaitMs));
+
+        const std::string downloading = WaitForStatusPrefix(window, "下载 big.dat (", kWaitMs);
+        EXPECT_EQ(downloading.compare(0, 14, "下载 big.dat ("), 0) << testsupport::GbkToUtf8(downloading);
+        EXPECT_EQ(testsupport::ControlEnabled(window, kUpdate), 0);
+        EXPECT_EQ(testsupport::ControlEnabled(window, kServer1), 0);
+        EXPECT_TRUE(testsupport::SaveWindowScreenshot(window, "main_downloading" + suffix));
+
+        EXPECT_TRUE(testsupport::WaitForControlText(window, kStatus, "升级完成(本地版本1.0.1)", 60000));
+        EXPECT_TRUE(testsupport::WaitForControlEnabled(window, kStart, true, kWaitMs));
+        EXPECT_EQ(testsupport::WindowTitle(window), "青霄梦录自动升级程序(本地版本1.0.1)");
+        EXPECT_EQ(testsupport::ControlEnabled(window, kUpdate), 0);
+        EXPECT_TRUE(testsupport::SaveWindowScreenshot(window, "main_complete" + suffix));
+        std::string cursel;
+        folder.Read("updatecfg.ini", &cursel);
+        EXPECT_NE(cursel.find("cursel=1"), std::string::npos) << "the chosen entry is remembered";
+
+        if (nbgtype == 0) {
+            folder.Remove("game.exe.launch.txt");
+            ASSERT_EQ(testsupport::ClickControl(window, kStart), ClickResult::kClicked);
+            EXPECT_EQ(ExitCode(), 0u);
+            std::string launch;
+            for (int i = 0; i < 100 && !folder.Read("game.exe.launch.txt", &launch); ++i) Sleep(50);
+            EXPECT_NE(launch.find("command_line=game.exe\r\n"), std::string::npos) << launch;
+        } else {
+            ASSERT_EQ(testsupport::ClickControl(window, kClose), ClickResult::kClicked);
+            EXPECT_EQ(ExitCode(), 1022u);
+        }
+    }
+}
+
+// No server answers: the worker's error box, then the failure state, for every skin.
+TEST_F(MainWindowTest, NoConnectionForEverySkin) {
+    for (int nbgtype = 0; nbgtype <= 3; ++nbgtype) {
+        SCOPED_TRACE(nbgtype);
+        Configure(0, nbgtype, "http://127.0.0.1:1/nothing", "");
+        HWND window = Start();
+        ASSERT_NE(window, nullptr);
+        testsupport::MessageBoxSeen box;
+        EXPECT_TRUE(testsupport::AnswerMessageBox(updater->Pid(), kWaitMs, &box));
+        EXPECT_EQ(box.caption, "error");
+        EXPECT_TRUE(testsupport::WaitForControlText(window, kStatus, "连接升级服务器失败！", kWaitMs));
+        EXPECT_TRUE(testsupport::WaitForControlEnabled(window, kUpdate, true, kWaitMs));
+        EXPECT_EQ(testsupport::ControlVisible(window, kServer1), 0);
+        EXPECT_TRUE(testsupport::SaveWindowScreenshot(
+            window, "main_failure_nbgtype" + std::to_string(nbgtype) + ".png"));
+        ASSERT_EQ(testsupport::ClickControl(window, kExit), ClickResult::kClicked);
+        EXPECT_EQ(ExitCode(), 2u);
+    }
+}
+
+TEST_F(MainWindowTest, ClosingDuringADownloadWaitsForTheRunAndEnds) {
+    const std::string name = Publish("main_window_close", 4 * 1024 * 1024);
+    Configure(0, 0, servers.fault_base + "/slow/" + name, "");
+    HWND window = Start();
+    ASSERT_NE(window, nullptr);
+    WaitForStatusPrefix(window, "下载 big.dat (", kWaitMs);
+    ASSERT_EQ(testsupport::ClickControl(window, kClose), ClickResult::kClicked);
+    EXPECT_EQ(ExitCode(), 1022u);
+}
+
+TEST_F(MainWindowTest, WaitingForThePlayerThenUpdateButton) {
+    const std::string name = Publish("main_window_wait", 1000);
+    Configure(2, 1, servers.http_base + "/" + name, servers.http_base + "/" + name);
+    HWND window = Start();
+    ASSERT_NE(window, nullptr);
+    testsupport::PumpMessages(1500);
+    std::string text;
+    testsupport::ControlText(window, kStatus, &text);
+    EXPECT_EQ(text, "自动升级当前信息") << "no countdown and no start";
+    EXPECT_EQ(testsupport::ControlVisible(window, kServer1), 0);
+    ASSERT_EQ(testsupport::ClickControl(window, kUpdate), ClickResult::kClicked);
+    EXPECT_TRUE(testsupport::WaitForControlText(window, kStatus, "升级完成(本地版本1.0.1)", kWaitMs));
+    ASSERT_EQ(testsupport::ClickControl(window, kClose), ClickResult::kClicked);
+    EXPECT_EQ(ExitCode(), 1022u);
+}
+
+TEST_F(MainWindowTest, NoServerList) {
+    folder.Write("switch.ini", "[switch]\r\nnbgtype=0\r\n");
+    HWND window = Start();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(testsupport::WaitForControlText(window, kStatus, "无法找到升级服务器列表文件，请检查安装", kWaitMs));
+    ASSERT_EQ(testsupport::ClickControl(window, kUpdate), ClickResult::kClicked);
+    testsupport::MessageBoxSeen box;
+    EXPECT_TRUE(testsupport::AnswerMessageBox(updater->Pid(), kWaitMs, &box));
+    EXPECT_EQ(box.text, "无效的升级服务器，请重新选择！");
+    ASSERT_EQ(testsupport::ClickControl(window, kExit), ClickResult::kClicked);
+    EXPECT_EQ(ExitCode(), 2u);
+}
+
+TEST_F(MainWindowTest, FailedLaunchShowsItsBoxAndStillEnds) {
+    const std::string name = Publish("main_window_nolaunch", 1000);
+    Configure(0, 0, servers.http_base + "/" + name, "");
+    folder.Write("updatecfg.ini", [&] {
+        std::string text;
+        folder.Read("updatecfg.ini", &text);
+        return text + "[run]\r\ngame_exe=no_such_game.exe\r\n";
+    }());
+    HWND window = Start();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(testsupport::WaitForControlEnabled(window, kStart, true, kWaitMs));
+    ASSERT_EQ(testsupport::ClickControl(window, kStart), ClickResult::kClicked);
+    testsupport::MessageBoxSeen box;
+    EXPECT_TRUE(testsupport::AnswerMessageBox(updater->Pid(), kWaitMs, &box));
+    EXPECT_EQ(box.text, "启动游戏客户端失败，请检查客户端安装目录下的配置文件！");
+    EXPECT_EQ(ExitCode(), 0u);
+}
+
+TEST_F(MainWindowTest, ManualDownloadDialog) {
+    testsupport::WriteServedFile(servers, "main_window_manual/version.ini",
+                                 "version = 1.0.1\nhttp://dl.example.com/client.html = DownLoad(1.0.1, 0, 0, 0)\n");
+    for (int nbgtype : {0, 1}) {
+        Configure(0, nbgtype, servers.http_base + "/main_window_manual", "");
+        folder.Write("version.ini", "version = 1.0.0\n");
+        HWND window = Start();
+        ASSERT_NE(window, nullptr);
+        HWND dialog = testsupport::WaitForWindow(updater->Pid(), "#32770", "", kWaitMs);
+        ASSERT_NE(dialog, nullptr);
+        testsupport::PumpMessages(300);
+        EXPECT_TRUE(testsupport::SaveWindowScreenshot(
+            dialog, "manual_download_nbgtype" + std::to_string(nbgtype) + ".png"));
+        EXPECT_TRUE(testsupport::SaveWindowScreenshot(
+            window, "main_manual_download_nbgtype" + std::to_string(nbgtype) + ".png"));
+        // Escape does not end it; "关闭" does.
+        PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+        testsupport::PumpMessages(300);
+        EXPECT_TRUE(IsWindowVisible(dialog));
+        ASSERT_EQ(testsupport::ClickControl(dialog, 1024), ClickResult::kClicked);
+        EXPECT_TRUE(testsupport::WaitForControlText(window, kStatus, "请手动下载更新！", kWaitMs));
+        EXPECT_TRUE(testsupport::WaitForControlEnabled(window, kUpdate, true, kWaitMs));
+        EXPECT_EQ(testsupport::ControlEnabled(window, kStart), 0);
+        ASSERT_EQ(testsupport::ClickControl(window, kClose), ClickResult::kClicked);
+        EXPECT_EQ(ExitCode(), 1022u);
+    }
+}
+
+}  // namespace
