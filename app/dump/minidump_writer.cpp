@@ -23,6 +23,10 @@ using MiniDumpWriteDumpFn = BOOL(WINAPI*)(HANDLE, DWORD, HANDLE, MINIDUMP_TYPE,
 // memory is filtered down to what a stack walk needs.
 constexpr MINIDUMP_TYPE kDumpType = static_cast<MINIDUMP_TYPE>(MiniDumpNormal | MiniDumpFilterMemory);
 
+// A writer that hangs (the crash left a lock of the loader held) must not
+// keep the crashed process alive.
+constexpr DWORD kMaxDumpWriteMs = 30 * 1000;
+
 const char* g_crash_folder = nullptr;
 LPTOP_LEVEL_EXCEPTION_FILTER g_previous_filter = nullptr;
 LONG volatile g_crashing = 0;
@@ -41,7 +45,12 @@ MiniDumpWriteDumpFn LoadMiniDumpWriteDump() {
         reinterpret_cast<void*>(GetProcAddress(dbghelp, "MiniDumpWriteDump")));
 }
 
-void WriteDump(EXCEPTION_POINTERS* exception) {
+struct CrashReport {
+    EXCEPTION_POINTERS* exception;
+    DWORD thread_id;  // the crashed thread
+};
+
+void WriteDump(const CrashReport& report) {
     MiniDumpWriteDumpFn write_dump = LoadMiniDumpWriteDump();
     if (write_dump == nullptr) return;
 
@@ -59,18 +68,30 @@ void WriteDump(EXCEPTION_POINTERS* exception) {
     HANDLE file = CreateFileA(partial, GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return;
-    MINIDUMP_EXCEPTION_INFORMATION where = {GetCurrentThreadId(), exception, FALSE};
+    MINIDUMP_EXCEPTION_INFORMATION where = {report.thread_id, report.exception, FALSE};
     BOOL written = write_dump(GetCurrentProcess(), GetCurrentProcessId(), file, kDumpType, &where,
                               nullptr, nullptr);
     CloseHandle(file);
     if (!written || !MoveFileA(partial, finished)) DeleteFileA(partial);
 }
 
+DWORD WINAPI WriteDumpThread(void* report) {
+    WriteDump(*static_cast<const CrashReport*>(report));
+    return 0;
+}
+
 LONG WINAPI OnUnhandledException(EXCEPTION_POINTERS* exception) {
     // A second thread crashing meanwhile must not end the process under the
     // first one's half-written dump; the first one ends it.
     if (InterlockedExchange(&g_crashing, 1) != 0) Sleep(INFINITE);
-    WriteDump(exception);
+    // Written on a thread of its own: after a stack overflow the crashed
+    // thread has too little stack left for dbghelp.
+    CrashReport report = {exception, GetCurrentThreadId()};
+    HANDLE writer = CreateThread(nullptr, 0, WriteDumpThread, &report, 0, nullptr);
+    if (writer != nullptr) {
+        WaitForSingleObject(writer, kMaxDumpWriteMs);
+        CloseHandle(writer);
+    }
     return EXCEPTION_EXECUTE_HANDLER;
 }
 

@@ -2,6 +2,7 @@
 // dump.dll by name, calls both exports as the entry does, then
 //   crash <address> <secret>   keeps the secret in heap memory and writes
 //                              through a null pointer;
+//   overflow <address> <secret> the same, but overflows the stack;
 //   start <address> <max_ms>   drops its own reference to the library and
 //                              waits until the library is unloaded, which is
 //                              when the upload thread has finished (exit 0),
@@ -35,16 +36,32 @@ bool LibraryUnloaded() { return GetModuleHandleA(dump::kLibraryName) == nullptr;
 bool StopFileExists() { return GetFileAttributesA("stop") != INVALID_FILE_ATTRIBUTES; }
 
 // The secret lies in the command line and in a heap block, as the account
-// and password of the updater do. A volatile copy and a target the compiler
-// cannot see is null keep every store up to the crash.
-[[noreturn]] void CrashHoldingSecret(const char* secret) {
+// and password of the updater do. Volatile stores are never dropped as dead
+// before the crash.
+void HoldSecretInHeap(const char* secret) {
     size_t length = std::strlen(secret) + 1;
     volatile char* heap_copy = static_cast<volatile char*>(std::malloc(length));
     if (heap_copy == nullptr) std::exit(3);
     for (size_t i = 0; i < length; ++i) heap_copy[i] = secret[i];
+}
+
+// A target the compiler cannot see is null, so the write stays.
+[[noreturn]] void WriteThroughNull() {
     volatile int* volatile target = nullptr;
     *target = 1;
     std::abort();
+}
+
+volatile char g_sink;
+volatile int g_stop_depth = -1;  // never reached; the compiler cannot know
+
+// Page-sized frames that cannot be merged or turned into a loop.
+int Recurse(int depth) {
+    if (depth == g_stop_depth) return 0;
+    volatile char frame[4096];
+    frame[0] = static_cast<char>(depth);
+    g_sink = frame[0];
+    return Recurse(depth + 1) + frame[1];
 }
 
 }  // namespace
@@ -62,7 +79,11 @@ int main(int argc, char** argv) {
     open_dump();
 
     DWORD max_ms = static_cast<DWORD>(std::strtoul(argv[3], nullptr, 10));
-    if (std::strcmp(argv[1], "crash") == 0) CrashHoldingSecret(argv[3]);
+    if (std::strcmp(argv[1], "crash") == 0 || std::strcmp(argv[1], "overflow") == 0) {
+        HoldSecretInHeap(argv[3]);
+        if (argv[1][0] == 'c') WriteThroughNull();
+        return Recurse(0);
+    }
     if (std::strcmp(argv[1], "start") == 0) {
         FreeLibrary(library);
         return WaitFor(LibraryUnloaded, max_ms) ? 0 : 4;

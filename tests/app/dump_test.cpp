@@ -115,20 +115,32 @@ TEST(DumpLibraryTest, ExportsExactlyTheTwoEntryPointsByPlainName) {
 }
 
 TEST_F(DumpReporterTest, CrashLeavesMinidumpWithoutSecrets) {
-    ClientRun run = Run("crash", "-", kSecret);
-    ASSERT_TRUE(run.finished);
-    EXPECT_EQ(run.exit_code, static_cast<DWORD>(EXCEPTION_ACCESS_VIOLATION));
+    struct Case {
+        const char* mode;
+        DWORD exit_code;
+    };
+    const Case cases[] = {{"crash", static_cast<DWORD>(EXCEPTION_ACCESS_VIOLATION)},
+                          {"overflow", static_cast<DWORD>(EXCEPTION_STACK_OVERFLOW)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        ClientRun run = Run(c.mode, "-", kSecret);
+        ASSERT_TRUE(run.finished);
+        EXPECT_EQ(run.exit_code, c.exit_code);
 
-    std::vector<std::string> names = DumpNames(folder_);
-    ASSERT_EQ(names.size(), 1u);
-    std::regex pattern("20[0-9]{6}-[0-9]{6}-[0-9]{3}-" + std::to_string(run.process_id) + "\\.dmp");
-    EXPECT_TRUE(std::regex_match(names[0], pattern)) << names[0];
-    EXPECT_FALSE(folder_.Exists("crashes\\" + names[0].substr(0, names[0].size() - 4) + ".tmp"));
+        std::vector<std::string> names = DumpNames(folder_);
+        ASSERT_EQ(names.size(), 1u);
+        std::regex pattern("20[0-9]{6}-[0-9]{6}-[0-9]{3}-" + std::to_string(run.process_id) +
+                           "\\.dmp");
+        EXPECT_TRUE(std::regex_match(names[0], pattern)) << names[0];
+        std::string stem = names[0].substr(0, names[0].size() - 4);
+        EXPECT_FALSE(folder_.Exists("crashes\\" + stem + ".tmp"));
 
-    std::string bytes;
-    ASSERT_TRUE(folder_.Read("crashes\\" + names[0], &bytes));
-    EXPECT_EQ(bytes.substr(0, 4), "MDMP");
-    EXPECT_EQ(bytes.find(kSecret), std::string::npos) << "the command line's secret is in the dump";
+        std::string bytes;
+        ASSERT_TRUE(folder_.Read("crashes\\" + names[0], &bytes));
+        EXPECT_EQ(bytes.substr(0, 4), "MDMP");
+        EXPECT_EQ(bytes.find(kSecret), std::string::npos) << "the secret is in the dump";
+        folder_.Remove("crashes\\" + names[0]);
+    }
 }
 
 // Where the crash folder's path would leave no room for dump names, the
