@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "engine/crc32.h"
@@ -93,6 +94,7 @@ private:
     std::vector<ManifestEntry> selves_;
     std::vector<Packed> packed_;
     ReleaseEntries release_;
+    std::set<std::string> shipped_;  // names of the files this release wrote into the folder
 };
 
 std::string Maker::OutPath(const std::string& manifest_name) const {
@@ -144,6 +146,7 @@ bool Maker::AddRemoved(const std::string& path) {
 bool Maker::CopyInto(const std::string& from, const std::string& manifest_name, int32_t* size,
                      uint32_t* crc) {
     const std::string to = OutPath(manifest_name);
+    shipped_.insert(manifest_name);
     const size_t slash = to.rfind('/');
     if (to.empty() || !MakeFolders(to.substr(0, slash))) return Fail(to + ": cannot be created");
     File in(std::fopen(from.c_str(), "rb"));
@@ -236,6 +239,7 @@ bool Maker::BuildPack() {
         }
         if (!pack.Close()) return Fail(path + ": write failed");
     }
+    shipped_.insert(name);
     ManifestEntry entry;
     MakeEntry(ActionKind::Merge, name, options_.version, 0, 0, &entry);
     File in(std::fopen(path.c_str(), "rb"));
@@ -258,7 +262,7 @@ bool Maker::BuildPack() {
 bool Maker::CopyEarlierFiles() {
     for (int32_t i = 0; i < merged_->count; ++i) {
         const ManifestEntry& entry = merged_->entries[i];
-        if (!HasServedFile(entry) || entry.version == options_.version) continue;
+        if (!HasServedFile(entry) || shipped_.count(entry.name) != 0) continue;
         std::string native;
         if (!tools::ManifestToNativeName(entry.name, &native)) {
             return FailName(entry.name, "has no form in this system's file names");
