@@ -23,8 +23,8 @@ using MiniDumpWriteDumpFn = BOOL(WINAPI*)(HANDLE, DWORD, HANDLE, MINIDUMP_TYPE,
 // memory is filtered down to what a stack walk needs.
 constexpr MINIDUMP_TYPE kDumpType = static_cast<MINIDUMP_TYPE>(MiniDumpNormal | MiniDumpFilterMemory);
 
-// A writer that hangs (the crash left a lock of the loader held) must not
-// keep the crashed process alive.
+// A writer that hangs on a lock the crashed thread holds (the loader's, say)
+// must not keep the crashed process alive.
 constexpr DWORD kMaxDumpWriteMs = 30 * 1000;
 
 const char* g_crash_folder = nullptr;

@@ -78,16 +78,20 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[2], "-") != 0) set_address(argv[2]);
     open_dump();
 
-    DWORD max_ms = static_cast<DWORD>(std::strtoul(argv[3], nullptr, 10));
-    if (std::strcmp(argv[1], "crash") == 0 || std::strcmp(argv[1], "overflow") == 0) {
+    const char* mode = argv[1];
+    if (std::strcmp(mode, "crash") == 0) {
         HoldSecretInHeap(argv[3]);
-        if (argv[1][0] == 'c') WriteThroughNull();
+        WriteThroughNull();
+    }
+    if (std::strcmp(mode, "overflow") == 0) {
+        HoldSecretInHeap(argv[3]);
         return Recurse(0);
     }
-    if (std::strcmp(argv[1], "start") == 0) {
+    DWORD max_ms = static_cast<DWORD>(std::strtoul(argv[3], nullptr, 10));
+    if (std::strcmp(mode, "start") == 0) {
         FreeLibrary(library);
         return WaitFor(LibraryUnloaded, max_ms) ? 0 : 4;
     }
-    if (std::strcmp(argv[1], "stay") == 0) return WaitFor(StopFileExists, max_ms) ? 0 : 4;
+    if (std::strcmp(mode, "stay") == 0) return WaitFor(StopFileExists, max_ms) ? 0 : 4;
     return 3;
 }
