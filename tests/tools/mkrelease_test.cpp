@@ -292,6 +292,19 @@ TEST_F(MkreleaseTest, RefusesWhatWouldMisleadClients) {
               mkrelease::kExitFailed);
 }
 
+// A manifest longer than the updater reads is refused, and no version.ini
+// is left behind to make the folder look ready to serve.
+TEST_F(MkreleaseTest, ManifestLongerThanTheUpdaterReadsIsRefused) {
+    if (!kPosixNames) GTEST_SKIP() << "names of 240 bytes do not fit Windows' paths here";
+    Tree files;
+    for (int i = 0; i < 400; ++i) files[std::to_string(1000 + i) + std::string(236, 'n')] = "x";  // ~270 bytes a line
+    ASSERT_TRUE(WriteTree(Sub("old"), {}));
+    ASSERT_TRUE(WriteTree(Sub("new"), files));
+    EXPECT_EQ(Make("old", "new", "out", "1.0.0"), mkrelease::kExitFailed);
+    EXPECT_NE(err_.find("longer than the 102400 bytes the updater reads"), std::string::npos) << err_;
+    EXPECT_FALSE(std::filesystem::exists(Sub("out/version.ini")));
+}
+
 // What a client several versions behind would meet in one run must fit the
 // updater's entry table and its 32-bit byte count.
 TEST(MergeWithPreviousTest, RefusesWhatTheUpdaterCannotHold) {

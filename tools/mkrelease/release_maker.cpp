@@ -284,6 +284,9 @@ bool Maker::WriteVersionFile() {
     if (!written) return Fail(path + ": cannot be read back");
     std::fseek(written.get(), 0, SEEK_END);
     if (std::ftell(written.get()) > static_cast<long>(engine::kMaxManifestBytes)) {
+        // Not left behind: a folder with a version.ini looks ready to serve.
+        written.reset();
+        std::remove(path.c_str());
         return Fail(path + ": longer than the " + std::to_string(engine::kMaxManifestBytes) +
                     " bytes the updater reads");
     }
