@@ -1,4 +1,6 @@
-// CRC-32 by slicing: eight table lookups consume eight bytes per step.
+// CRC-32 by slicing over interleaved lanes: each lane folds eight bytes per
+// step through eight tables, and several lanes run side by side so that their
+// table lookups overlap instead of waiting on one another.
 #include "engine/crc32.h"
 
 #include <cstdio>
@@ -11,12 +13,17 @@ namespace {
 constexpr uint32_t kPolynomial = 0xEDB88320u;  // reflected IEEE 802.3
 constexpr int kSlices = 8;
 
+// Lanes: kLanes consecutive pieces of kLaneBytes each form one block.
+constexpr int kLanes = 4;
+constexpr size_t kLaneBytes = 256;
+
 struct Tables {
-    uint32_t t[kSlices][256];
+    uint32_t t[kSlices][256];  // t[k][b]: CRC register of byte b followed by k zero bytes
+    uint32_t shift[4][256];    // the register after kLaneBytes zero bytes, per register byte
 };
 
-// t[0] is the classic byte table; t[k][b] is the CRC of byte b followed by k
-// zero bytes, so eight bytes can be folded in with independent lookups.
+constexpr uint32_t ZeroByte(const uint32_t* t0, uint32_t c) { return (c >> 8) ^ t0[c & 255]; }
+
 constexpr Tables MakeTables() {
     Tables tables{};
     for (uint32_t b = 0; b < 256; ++b) {
@@ -25,9 +32,23 @@ constexpr Tables MakeTables() {
         tables.t[0][b] = c;
     }
     for (int k = 1; k < kSlices; ++k) {
+        for (uint32_t b = 0; b < 256; ++b) tables.t[k][b] = ZeroByte(tables.t[0], tables.t[k - 1][b]);
+    }
+    // Running zero bytes through the register is linear, so the images of
+    // the 32 single bits give the image of any register value.
+    uint32_t bit_image[32] = {};
+    for (int bit = 0; bit < 32; ++bit) {
+        uint32_t c = 1u << bit;
+        for (size_t i = 0; i < kLaneBytes; ++i) c = ZeroByte(tables.t[0], c);
+        bit_image[bit] = c;
+    }
+    for (int k = 0; k < 4; ++k) {
         for (uint32_t b = 0; b < 256; ++b) {
-            uint32_t prev = tables.t[k - 1][b];
-            tables.t[k][b] = (prev >> 8) ^ tables.t[0][prev & 255];
+            uint32_t image = 0;
+            for (int j = 0; j < 8; ++j) {
+                if (b & (1u << j)) image ^= bit_image[8 * k + j];
+            }
+            tables.shift[k][b] = image;
         }
     }
     return tables;
@@ -42,24 +63,51 @@ struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
 
+// Little-endian word at p, assembled bytewise so the result depends neither on
+// the machine's byte order nor on alignment (compilers emit one load).
+inline uint32_t Word(const uint8_t* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+// The register c after the eight bytes at p.
+inline uint32_t Fold8(uint32_t c, const uint8_t* p) {
+    const auto& t = kTables.t;
+    uint32_t a = c ^ Word(p);
+    uint32_t b = Word(p + 4);
+    return t[7][a & 255] ^ t[6][(a >> 8) & 255] ^ t[5][(a >> 16) & 255] ^ t[4][a >> 24] ^
+           t[3][b & 255] ^ t[2][(b >> 8) & 255] ^ t[1][(b >> 16) & 255] ^ t[0][b >> 24];
+}
+
+// The register c after kLaneBytes zero bytes: how a lane's result is moved
+// past the lanes that follow it.
+inline uint32_t SkipLane(uint32_t c) {
+    const auto& s = kTables.shift;
+    return s[0][c & 255] ^ s[1][(c >> 8) & 255] ^ s[2][(c >> 16) & 255] ^ s[3][c >> 24];
+}
+
 }  // namespace
 
 uint32_t Crc32(uint32_t crc, const void* data, size_t size) {
     if (data == nullptr) return 0;
     const uint8_t* p = static_cast<const uint8_t*>(data);
-    const auto& t = kTables.t;
     uint32_t c = ~crc;
-    while (size >= 8) {
-        // Bytes are assembled explicitly, so the result does not depend on
-        // the machine's byte order or on alignment.
-        uint32_t lo = c ^ (uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 |
-                           uint32_t(p[3]) << 24);
-        c = t[7][lo & 255] ^ t[6][(lo >> 8) & 255] ^ t[5][(lo >> 16) & 255] ^ t[4][lo >> 24] ^
-            t[3][p[4]] ^ t[2][p[5]] ^ t[1][p[6]] ^ t[0][p[7]];
-        p += 8;
-        size -= 8;
+    // The register over A then B equals the register over A moved past |B|
+    // zero bytes, xor the register over B started from 0: so the lanes of a
+    // block run independently and are joined at its end.
+    while (size >= kLanes * kLaneBytes) {
+        uint32_t r0 = c, r1 = 0, r2 = 0, r3 = 0;
+        for (size_t i = 0; i < kLaneBytes; i += 8) {
+            r0 = Fold8(r0, p + i);
+            r1 = Fold8(r1, p + kLaneBytes + i);
+            r2 = Fold8(r2, p + 2 * kLaneBytes + i);
+            r3 = Fold8(r3, p + 3 * kLaneBytes + i);
+        }
+        c = SkipLane(SkipLane(SkipLane(r0) ^ r1) ^ r2) ^ r3;
+        p += kLanes * kLaneBytes;
+        size -= kLanes * kLaneBytes;
     }
-    while (size-- > 0) c = (c >> 8) ^ t[0][(c ^ *p++) & 255];
+    for (; size >= 8; p += 8, size -= 8) c = Fold8(c, p);
+    while (size-- > 0) c = ZeroByte(kTables.t[0], c ^ *p++);
     return ~c;
 }
 

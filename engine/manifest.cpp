@@ -230,11 +230,11 @@ bool ParseManifest(const char* text, size_t length, WorkList* list) {
     list->overflowed = false;
     const void* nul = std::memchr(text, 0, length);
     if (nul != nullptr) length = static_cast<size_t>(static_cast<const char*>(nul) - text);
-    if (length > kMaxManifestBytes) {
+    if (length > kMaxManifestFileBytes) {
         // Only whole lines of the allowed part are parsed: a cut line could
         // name another file or carry another number.
         list->overflowed = true;
-        length = kMaxManifestBytes;
+        length = kMaxManifestFileBytes;
         while (length > 0 && text[length - 1] != '\n') --length;
     }
     if (length == 0) return true;
@@ -262,22 +262,19 @@ bool ParseManifest(const char* text, size_t length, WorkList* list) {
 }
 
 bool ParseManifest(const char* text, WorkList* list) {
-    const void* nul = std::memchr(text, 0, kMaxManifestBytes + 1);
-    size_t length = nul != nullptr ? static_cast<size_t>(static_cast<const char*>(nul) - text)
-                                   : kMaxManifestBytes + 1;
-    return ParseManifest(text, length, list);
+    return ParseManifest(text, strnlen(text, kMaxManifestFileBytes + 1), list);
 }
 
 bool LoadManifest(const char* path, WorkList* list) {
     std::FILE* file = std::fopen(path, "r");
     if (file == nullptr) return false;
     // One byte more than the limit tells a longer file from one that fits.
-    std::unique_ptr<char[]> text(new (std::nothrow) char[kMaxManifestBytes + 1]);
+    std::unique_ptr<char[]> text(new (std::nothrow) char[kMaxManifestFileBytes + 1]);
     if (!text) {
         std::fclose(file);
         return false;
     }
-    size_t got = std::fread(text.get(), 1, kMaxManifestBytes + 1, file);
+    size_t got = std::fread(text.get(), 1, kMaxManifestFileBytes + 1, file);
     std::fclose(file);
     return ParseManifest(text.get(), got, list);
 }

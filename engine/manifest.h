@@ -26,8 +26,7 @@ constexpr int32_t kActionKindCount = 9;
 // Longest keyword, "ExecuteExit"; a longer one is never in the table.
 constexpr size_t kMaxKeywordChars = 11;
 
-// Largest manifest text read or parsed, in bytes (also the size of the
-// buffer that receives the remote manifest).
+// Largest remote manifest: the size of the buffer that receives it.
 constexpr size_t kMaxManifestBytes = 102400;
 
 // Name field: at most 255 characters and the terminator. A line whose name is
@@ -36,6 +35,15 @@ constexpr size_t kMaxNameBytes = 256;
 
 // Entries a work list (and a parsed remote manifest) holds.
 constexpr int32_t kMaxEntries = 2560;
+
+// Longest entry line WriteManifest writes: a 255-character name, the longest
+// keyword, every number at its widest, and CR LF.
+constexpr size_t kMaxManifestLineBytes = 320;
+
+// Largest manifest text read or parsed: a full work list at its widest, so the
+// local manifest always reads back whole even when it outgrew the remote one
+// (its lines are normalised and its progress numbers grow).
+constexpr size_t kMaxManifestFileBytes = 32 + kMaxEntries * kMaxManifestLineBytes;
 
 // The keyword of a valid action ("Replace", ...), or nullptr for a number
 // outside the table.
@@ -62,7 +70,7 @@ struct WorkList {
     uint32_t version = 0;  // packed header version
     int32_t count = 0;     // valid entries at the front of entries
     // Set when entries were left out: more entries than kMaxEntries, or a
-    // manifest text cut at kMaxManifestBytes. The list is then incomplete and
+    // manifest text cut at kMaxManifestFileBytes. The list is then incomplete and
     // an update run must fail instead of applying part of it. Never cleared by
     // the functions below except by a fresh parse.
     bool overflowed = false;
@@ -75,14 +83,15 @@ struct WorkList {
 // and makes the result false. Line ends may be LF or CR LF.
 bool ParseManifest(const char* text, size_t length, WorkList* list);
 
-// The same over a NUL-terminated text (only its first kMaxManifestBytes bytes
-// are parsed; a longer text sets overflowed).
+// The same over a NUL-terminated text (only its first kMaxManifestFileBytes
+// bytes are parsed; a longer text sets overflowed). A text longer than that
+// limit is parsed up to its last whole line within it and marked overflowed.
 bool ParseManifest(const char* text, WorkList* list);
 
-// Reads at most kMaxManifestBytes of the file at path and parses them into
-// *list. False when the file cannot be opened (the list is left as it was) or
-// when an unknown keyword stopped the parse. A longer file is cut after its
-// last whole line within the limit and the list is marked overflowed.
+// Reads at most kMaxManifestFileBytes of the file at path (text mode) and
+// parses them into *list. False when the file cannot be opened (the list is
+// left as it was) or when an unknown keyword stopped the parse. A longer file
+// is cut after its last whole line within the limit and marked overflowed.
 bool LoadManifest(const char* path, WorkList* list);
 
 // Merges the remote manifest into the work list: a pending entry with the

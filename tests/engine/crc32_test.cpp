@@ -65,11 +65,23 @@ TEST(Crc32Test, AgreesWithBitwiseAtEveryLengthAndAlignment) {
     }
 }
 
+TEST(Crc32Test, AgreesWithBitwiseAroundTheInterleavedBlocks) {
+    // Long inputs run in blocks of parallel lanes joined at the block's end;
+    // sizes around one and several blocks, at odd alignments.
+    std::vector<uint8_t> bytes = PseudoRandomBytes(20000, 3);
+    for (size_t size : {1023, 1024, 1025, 1031, 2047, 2048, 3079, 16384, 19990}) {
+        for (size_t offset : {0, 1, 5}) {
+            ASSERT_EQ(Crc32(0, bytes.data() + offset, size), BitwiseCrc(bytes.data() + offset, size))
+                << "offset " << offset << " size " << size;
+        }
+    }
+}
+
 TEST(Crc32Test, PiecesGiveTheSameValueAsOneCall) {
-    std::vector<uint8_t> bytes = PseudoRandomBytes(1000, 11);
+    std::vector<uint8_t> bytes = PseudoRandomBytes(5000, 11);
     uint32_t whole = Crc32(0, bytes.data(), bytes.size());
     EXPECT_EQ(whole, BitwiseCrc(bytes.data(), bytes.size()));
-    for (size_t split = 0; split <= bytes.size(); split += 37) {
+    for (size_t split = 0; split <= bytes.size(); split += 97) {
         uint32_t crc = Crc32(0, bytes.data(), split);
         EXPECT_EQ(Crc32(crc, bytes.data() + split, bytes.size() - split), whole) << split;
     }

@@ -255,17 +255,20 @@ TEST(ParseManifestTest, FullListKeepsTheFirstEntriesAndSaysSo) {
     EXPECT_FALSE(list->overflowed);
 }
 
-// A text longer than the limit, whose limit falls inside the line of "cut".
+// A text longer than the limit, whose limit falls inside the line of "cut":
+// a few entries between long lines that are skipped as unparseable.
 std::string OverlongText() {
     std::string text = "version = 1.0.0\n";
-    while (text.size() < kMaxManifestBytes - 10) text += "a = Replace(1.0.0, 1, 0, 0)\n";
-    text += "cut = Replace(1.0.0, 1, 0, 12345678)\n";
+    const std::string filler = std::string(9999, '#') + "\n";
+    while (text.size() < kMaxManifestFileBytes - 20) text += "a = Replace(1.0.0, 1, 0, 0)\n" + filler;
+    text.resize(kMaxManifestFileBytes - 20);
+    text += "\ncut = Replace(1.0.0, 1, 0, 12345678)\n";
     return text;
 }
 
 TEST(ParseManifestTest, OverlongTextKeepsOnlyWholeLinesAndSaysSo) {
     std::string text = OverlongText();
-    ASSERT_GT(text.size(), kMaxManifestBytes);
+    ASSERT_GT(text.size(), kMaxManifestFileBytes);
     for (bool terminated : {false, true}) {
         SCOPED_TRACE(terminated);
         auto list = NewList();
@@ -493,6 +496,26 @@ TEST_F(ManifestFileTest, WriteThenLoadGivesTheSameList) {
         EXPECT_STREQ(a.name, b.name);
         EXPECT_EQ(a.crc, b.crc);
     }
+}
+
+TEST_F(ManifestFileTest, AFullListAtItsWidestReadsBackWhole) {
+    // Far beyond the remote manifest's 100 KB: the local manifest outgrows it
+    // and must still load without entries left out.
+    auto list = NewList();
+    list->version = 0xFFFFFFFFu;
+    for (int32_t i = 0; i < kMaxEntries; ++i) {
+        std::string name = std::to_string(i) + std::string(255, 'w');
+        list->entries[list->count++] = Entry(ActionKind::ExecuteExit, 0xFFFFFFFFu, -2147483647 - 1,
+                                             -2147483647 - 1, name.substr(0, 255), 0xFFFFFFFFu);
+    }
+    ASSERT_TRUE(WriteManifest(*list, path()));
+    EXPECT_GT(ReadBytes(path()).size(), kMaxManifestBytes);
+    EXPECT_LE(ReadBytes(path()).size(), kMaxManifestFileBytes);
+    auto loaded = NewList();
+    EXPECT_TRUE(LoadManifest(path(), loaded.get()));
+    EXPECT_FALSE(loaded->overflowed);
+    ASSERT_EQ(loaded->count, kMaxEntries);
+    EXPECT_STREQ(loaded->entries[kMaxEntries - 1].name, list->entries[kMaxEntries - 1].name);
 }
 
 TEST_F(ManifestFileTest, WriteReplacesAReadOnlyFile) {
