@@ -45,16 +45,26 @@ bool HashLess(const PackEntry& a, const PackEntry& b) { return a.record.hash < b
 // Index and names are read and written this many entries at a time.
 constexpr uint32_t kTableChunkEntries = 8192;
 
-// Calls visit for every entry in index order: the sorted entries with the
-// added ones placed after every entry of an equal or lower hash, the added
-// ones in the multimap's (hash, then insertion) order.
+// The positions of added, stably sorted by hash: by hash, then in the order
+// the names were added.
+std::vector<uint32_t> AddedOrder(const std::vector<PackEntry>& added) {
+    std::vector<uint32_t> order(added.size());
+    for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&added](uint32_t a, uint32_t b) { return added[a].record.hash < added[b].record.hash; });
+    return order;
+}
+
+// Calls visit for every entry in index order: the sorted entries, with each
+// added one placed after every entry of an equal or lower hash.
 template <typename Visit>
 void VisitInIndexOrder(const std::vector<PackEntry>& entries, const std::vector<PackEntry>& added,
-                       const std::multimap<uint32_t, size_t>& added_by_hash, Visit visit) {
+                       const std::vector<uint32_t>& added_order, Visit visit) {
     size_t i = 0;
-    for (const auto& at : added_by_hash) {
-        while (i < entries.size() && entries[i].record.hash <= at.first) visit(entries[i++]);
-        visit(added[at.second]);
+    for (uint32_t at : added_order) {
+        const PackEntry& next = added[at];
+        while (i < entries.size() && entries[i].record.hash <= next.record.hash) visit(entries[i++]);
+        visit(next);
     }
     for (; i < entries.size(); ++i) visit(entries[i]);
 }
@@ -288,7 +298,7 @@ bool PackFile::add_data(const char* name, const void* data, uint32_t length, uin
         return false;
     }
     if (entry == nullptr) {
-        added_by_hash_.emplace(hash, added_.size());
+        added_by_hash_.emplace(hash, static_cast<uint32_t>(added_.size()));
         added_.emplace_back();
         entry = &added_.back();
         entry->record.hash = hash;
@@ -343,6 +353,7 @@ bool PackFile::MergeFrom(PackFile& source) {
         end = std::max<uint64_t>(end, uint64_t{entry.record.offset} + PackEntryLength(entry));
     }
     added_.reserve(added_.size() + entries.size());
+    added_by_hash_.reserve(added_.size() + entries.size());
     std::vector<uint8_t> data;
     std::unique_ptr<uint8_t[]> span;
     const bool whole = end > first && end - first <= kMaxMergeReadAheadBytes;
@@ -388,7 +399,8 @@ void PackFile::OrderEntries() {
     if (added_.empty()) return;
     std::vector<PackEntry> merged;
     merged.reserve(entries_.size() + added_.size());
-    VisitInIndexOrder(entries_, added_, added_by_hash_, [&merged](const PackEntry& entry) { merged.push_back(entry); });
+    VisitInIndexOrder(entries_, added_, AddedOrder(added_),
+                      [&merged](const PackEntry& entry) { merged.push_back(entry); });
     entries_.swap(merged);
     added_.clear();
     added_by_hash_.clear();
@@ -432,12 +444,13 @@ bool PackFile::Save() {
             filled = 0;
         }
     };
-    VisitInIndexOrder(entries_, added_, added_by_hash_, [&put](const PackEntry& entry) {
+    const std::vector<uint32_t> added_order = AddedOrder(added_);
+    VisitInIndexOrder(entries_, added_, added_order, [&put](const PackEntry& entry) {
         uint8_t record[kPackIndexRecordBytes];
         EncodePackIndexRecord(entry.record, record);
         put(record, sizeof record);
     });
-    VisitInIndexOrder(entries_, added_, added_by_hash_, [&](const PackEntry& entry) {
+    VisitInIndexOrder(entries_, added_, added_order, [&](const PackEntry& entry) {
         // add_data never stores such a name; one read from an archive still
         // fits its 80 bytes with the terminator, so it is kept as it is.
         if (std::strlen(entry.name) > kMaxPackNameChars) {

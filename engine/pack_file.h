@@ -11,7 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <map>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/message_sink.h"
@@ -195,15 +195,16 @@ private:
     PackOpenResult open_result_ = PackOpenResult::kCannotOpen;
     uint32_t last_error_ = 0;
 
-    // The index is entries_ (sorted by hash, stable) followed, in sort
-    // order, by added_: names new since the last ordering, each placed after
-    // every entry of an equal hash already present. added_by_hash_ keeps them
-    // in that order (a multimap inserts equal keys last), so adding n names
-    // costs O(n log n), not one sort per name.
+    // The index is entries_ (sorted by hash, stable) merged with added_:
+    // names new since the last ordering, each placed after every entry of an
+    // equal hash already present, and among themselves in the order they
+    // were added. added_by_hash_ finds them by hash; they are sorted (stably)
+    // only when the index is saved or listed, so adding n names costs
+    // O(n log n) in all, not one sort of the whole index per name.
     std::vector<PackEntry> entries_;
     std::vector<uint32_t> hashes_;  // entries_' hashes, searched without touching the entries
     std::vector<PackEntry> added_;
-    std::multimap<uint32_t, size_t> added_by_hash_;
+    std::unordered_multimap<uint32_t, uint32_t> added_by_hash_;
 
     // Appended data not yet written, starting at pending_offset_.
     std::vector<uint8_t> pending_;
