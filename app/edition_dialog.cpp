@@ -1,0 +1,156 @@
+// The edition question before anything else of the updater opens.
+#include "app/edition_dialog.h"
+
+#include <cstdint>
+#include <vector>
+
+#include "ui/main/atl_browser.h"
+#include "ui/main/control_host.h"
+#include "ui/skin/dialog_layout.h"
+#include "ui/skin/region_from_bitmap.h"
+#include "ui/skin/resource.h"
+#include "ui/skin/skin_paint.h"
+
+namespace app {
+
+namespace {
+
+// The window has no caption bar; the title names it in the task bar.
+constexpr char kTitle[] = "青霄梦录通用升级程序";
+
+}  // namespace
+
+int32_t EditionDialog::Run(HWND owner) {
+    const std::vector<uint32_t> dialog_template = mainwin::LoadHostedDialogTemplate(IDD_EDITION);
+    if (dialog_template.empty()) return kEditionDialogCancelled;
+    const INT_PTR result = DialogBoxIndirectParamA(
+        GetModuleHandleA(nullptr), reinterpret_cast<const DLGTEMPLATE*>(dialog_template.data()),
+        owner, Procedure, reinterpret_cast<LPARAM>(this));
+    return static_cast<int32_t>(result);
+}
+
+INT_PTR CALLBACK EditionDialog::Procedure(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
+    if (message == WM_INITDIALOG) {
+        SetWindowLongPtrA(dialog, GWLP_USERDATA, lparam);
+        reinterpret_cast<EditionDialog*>(lparam)->dialog_ = dialog;
+    }
+    auto* self = reinterpret_cast<EditionDialog*>(GetWindowLongPtrA(dialog, GWLP_USERDATA));
+    return self == nullptr ? FALSE : self->Handle(message, wparam, lparam);
+}
+
+INT_PTR EditionDialog::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
+    switch (message) {
+    case WM_INITDIALOG:
+        Open();
+        return TRUE;
+    case WM_ERASEBKGND:
+        SetWindowLongPtrA(dialog_, DWLP_MSGRESULT,
+                          skin::EraseWithSkin(dialog_, reinterpret_cast<HDC>(wparam), Background.get()));
+        return TRUE;
+    case WM_CTLCOLORSTATIC: {
+        // The radio buttons' labels; the lists keep the system's colours.
+        const HWND control = reinterpret_cast<HWND>(lparam);
+        const int id = GetDlgCtrlID(control);
+        if (id != IDC_FREE_ZONE && id != IDC_EDITION_CHOICE_2) return FALSE;
+        skin::PaintSkinBehind(dialog_, control, reinterpret_cast<HDC>(wparam));
+        return reinterpret_cast<INT_PTR>(
+            skin::TransparentStatic(reinterpret_cast<HDC>(wparam), skin::kSkinTextBlue));
+    }
+    case WM_COMMAND:
+        if (LOWORD(wparam) == IDC_EDITION_OK) {
+            OnOk();
+            return TRUE;
+        }
+        if (LOWORD(wparam) == IDC_EDITION_CANCEL) {
+            EndDialog(dialog_, kEditionDialogCancelled);
+            return TRUE;
+        }
+        // IDCANCEL (Escape, close) and the rest: the dialog stays.
+        return FALSE;
+    default:
+        return FALSE;
+    }
+}
+
+void EditionDialog::Open() {
+    Indices[0].Count = 0;
+    Indices[1].Count = 0;
+    SetWindowTextA(dialog_, kTitle);
+    skin::CentreOverParent(dialog_);
+    ok_button_.Setup(dialog_, IDC_EDITION_OK, skin::kStripOk);
+    cancel_button_.Setup(dialog_, IDC_EDITION_CANCEL, skin::kStripCancel);
+    Lists[1] = GetDlgItem(dialog_, IDC_EDITION_LIST_2);
+    Lists[0] = GetDlgItem(dialog_, IDC_EDITION_LIST);
+    Browser = GetDlgItem(dialog_, IDC_EDITION_BROWSER);
+    Background.Reset(skin::LoadSkinBitmap(IDB_EDITION_SKIN));
+    skin::ShapeWindowFromBitmap(dialog_, Background.get());
+
+    EditionChoice choice = ReadEditionChoice();
+    if (!ListEntries(&choice)) return;
+
+    EnableWindow(Lists[0], Indices[0].Count > 0);
+    EnableWindow(Lists[1], Indices[1].Count > 0);
+    const int remembered = choice.LastSelType == 0 ? 0 : 1;
+    CheckRadioButton(dialog_, IDC_FREE_ZONE, IDC_EDITION_CHOICE_2,
+                     remembered == 0 ? IDC_FREE_ZONE : IDC_EDITION_CHOICE_2);
+    // A position past the end leaves the list without a selection.
+    SendMessageA(Lists[remembered], CB_SETCURSEL, static_cast<WPARAM>(choice.LastSel), 0);
+    SendMessageA(Lists[1 - remembered], CB_SETCURSEL, 0, 0);
+    ShowPage(choice.LastSel);
+
+    // The skin is drawn for 96 pixels per inch; the window follows it, the
+    // controls keep their template places.
+    const skin::Dpi dpi = skin::ReadDpi(dialog_, false);
+    RECT window;
+    GetWindowRect(dialog_, &window);
+    SetWindowPos(dialog_, nullptr, 0, 0, skin::ScaleTo96(window.right - window.left, dpi.x),
+                 skin::ScaleTo96(window.bottom - window.top, dpi.y),
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+bool EditionDialog::ListEntries(EditionChoice* choice) {
+    const int32_t count = ReadEditionCount();
+    for (int32_t i = 0; i < count && i < kMaxEditions; ++i) {
+        const EditionEntry entry = ReadEditionEntry(i);
+        if (!EditionPresent(entry)) {
+            // The remembered entry is gone: fall back to the first of list 1009.
+            if (i == choice->LastSel && entry.Kind == choice->LastSelType) *choice = EditionChoice{};
+            continue;
+        }
+        if (entry.Kind != kEditionKindFree && entry.Kind != kEditionKindSecond) {
+            MessageBoxA(dialog_, "server type error", "error", MB_OK);
+            EndDialog(dialog_, kEditionDialogCancelled);
+            return false;
+        }
+        IndexArray& indices = Indices[entry.Kind];
+        SendMessageA(Lists[entry.Kind], CB_INSERTSTRING, static_cast<WPARAM>(indices.Count),
+                     reinterpret_cast<LPARAM>(entry.Name));
+        indices.Items[indices.Count++] = i;
+    }
+    return true;
+}
+
+void EditionDialog::ShowPage(int32_t position) {
+    char url[kPageUrlBytes];
+    ReadPageUrl(position, url);
+    char target[kPageTargetBytes];
+    if (!FormPageTarget(url, target)) return;
+    mainwin::AtlBrowser browser(Browser);
+    browser.Navigate(target);
+}
+
+void EditionDialog::OnOk() {
+    const bool free_zone = IsDlgButtonChecked(dialog_, IDC_FREE_ZONE) == BST_CHECKED;
+    const int kind = free_zone ? 0 : 1;
+    const LRESULT position = SendMessageA(Lists[kind], CB_GETCURSEL, 0, 0);
+    // Nothing chosen in the active list (empty, or the remembered position
+    // lies past its end): nothing is started and the choice is not changed.
+    if (position < 0 || position >= Indices[kind].Count) {
+        EndDialog(dialog_, kEditionDialogCancelled);
+        return;
+    }
+    SaveEditionChoice(!free_zone, static_cast<int32_t>(position));
+    EndDialog(dialog_, Indices[kind].Items[position]);
+}
+
+}  // namespace app
