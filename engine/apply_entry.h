@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/local_manifest.h"
 #include "engine/manifest.h"
 #include "engine/message_sink.h"
 #include "engine/status_channel.h"
@@ -19,9 +20,6 @@ namespace engine {
 // started because its file did not match a non-zero crc (Windows'
 // ERROR_CRC on both builds).
 constexpr uint32_t kUnverifiedProgramError = 23;
-
-// Where the local manifest lives, relative to the game directory.
-constexpr char kLocalManifestPath[] = "version.ini";
 
 enum class ApplyOutcome {
     Continue,  // go on with the next entry

@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstring>
 
+#include "engine/local_manifest.h"
 #include "engine/status_records.h"
 #include "platform/clock.h"
 #include "platform/system_error.h"
@@ -68,7 +69,7 @@ size_t WriteFileChunk(Session* session, const char* data, size_t n) {
     // Only bytes that reached the disk count, so a resume never skips any.
     if (std::fwrite(data, 1, n, download.file) != n || std::fflush(download.file) != 0) return 0;
     entry.done += static_cast<int32_t>(n);
-    if (!WriteManifest(*download.list, download.manifest_path)) {
+    if (!SaveManifest(*download.list, download.manifest_path)) {
         WriteFileFailed(*download.channel, download.manifest_path, platform::LastErrorCode());
         return 0;
     }

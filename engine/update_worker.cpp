@@ -117,7 +117,7 @@ UpdateWorker::StageEnd UpdateWorker::ManifestStage() {
         return StageEnd::EndRun;
     }
     LocalVersion.store(work_->version);
-    if (work_->count > 0 && !WriteManifest(*work_, kLocalManifestPath)) {
+    if (work_->count > 0 && !SaveManifest(*work_, kLocalManifestPath)) {
         WriteFileFailed(channel_, kLocalManifestPath, platform::LastErrorCode());
         return StageEnd::EndRun;
     }
@@ -141,7 +141,7 @@ void UpdateWorker::ReportTotals() {
 }
 
 bool UpdateWorker::PersistManifest() {
-    if (WriteManifest(*work_, kLocalManifestPath)) return true;
+    if (SaveManifest(*work_, kLocalManifestPath)) return true;
     WriteFileFailed(channel_, kLocalManifestPath, platform::LastErrorCode());
     return false;
 }

@@ -14,6 +14,12 @@
 #include <thread>
 #include <vector>
 
+#ifndef _WIN32
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
 #include "engine/crc32.h"
 #include "engine/pack_file.h"
 #include "engine/version.h"
@@ -202,6 +208,46 @@ TEST_F(UpdateRunTest, ResumeAfterAKillFetchesOnlyTheRest) {
     EXPECT_EQ(counts.requests, 1);
     EXPECT_EQ(counts.bytes, 300000 - 120000);
 }
+
+#ifndef _WIN32
+// The done count that version.ini holds for name, or -1.
+long DoneInManifest(const std::string& name) {
+    std::string text = runtest::ReadText("version.ini");
+    size_t at = text.find(name + " = Replace(");
+    long version[3], size, done;
+    if (at == std::string::npos ||
+        std::sscanf(text.c_str() + at + name.size(), " = Replace(%ld.%ld.%ld, %ld, %ld,", &version[0],
+                    &version[1], &version[2], &size, &done) != 5) {
+        return -1;
+    }
+    return done;
+}
+
+// A real kill: a child process runs the update against a slow server and is
+// killed with SIGKILL in the middle of the file; the next run resumes.
+TEST_F(UpdateRunTest, KilledProcessResumesFromTheLastChunk) {
+    const std::string big = Pattern(3000000, 15);
+    Publish({{"version.ini", "version = 1.0.1\n" + Line("big.dat", "Replace", big)}, {"big.dat", big}});
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        Run(Fault("slow"));
+        _exit(0);
+    }
+    while (DoneInManifest("big.dat") < 100000) platform::SleepMs(20);
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    long done = DoneInManifest("big.dat");
+    ASSERT_GT(done, 0);
+    EXPECT_GE(runtest::ReadBytes("update/big.dat").size(), static_cast<size_t>(done));
+
+    RunResult run = Run(Fault("ok"));
+    EXPECT_EQ(run.records, "T(1,3000000," + std::to_string(done) + ") P:big.dat Done");
+    EXPECT_EQ(runtest::ReadBytes("big.dat"), big);
+    EXPECT_EQ(Counts("ok", "big.dat").bytes, 3000000 - done);  // only the rest
+}
+#endif
 
 TEST_F(UpdateRunTest, CrcMismatchSixTimesFailsWithResultZero) {
     const std::string a = Pattern(20000, 5);
