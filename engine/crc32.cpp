@@ -14,7 +14,7 @@ constexpr uint32_t kPolynomial = 0xEDB88320u;  // reflected IEEE 802.3
 constexpr int kSlices = 8;
 
 // Lanes: kLanes consecutive pieces of kLaneBytes each form one block.
-constexpr int kLanes = 4;
+constexpr int kLanes = 3;  // measured: more lanes gain nothing and crowd 32-bit registers
 constexpr size_t kLaneBytes = 256;
 
 struct Tables {
@@ -95,14 +95,12 @@ uint32_t Crc32(uint32_t crc, const void* data, size_t size) {
     // zero bytes, xor the register over B started from 0: so the lanes of a
     // block run independently and are joined at its end.
     while (size >= kLanes * kLaneBytes) {
-        uint32_t r0 = c, r1 = 0, r2 = 0, r3 = 0;
+        uint32_t r[kLanes] = {c};
         for (size_t i = 0; i < kLaneBytes; i += 8) {
-            r0 = Fold8(r0, p + i);
-            r1 = Fold8(r1, p + kLaneBytes + i);
-            r2 = Fold8(r2, p + 2 * kLaneBytes + i);
-            r3 = Fold8(r3, p + 3 * kLaneBytes + i);
+            for (int l = 0; l < kLanes; ++l) r[l] = Fold8(r[l], p + l * kLaneBytes + i);
         }
-        c = SkipLane(SkipLane(SkipLane(r0) ^ r1) ^ r2) ^ r3;
+        c = r[0];
+        for (int l = 1; l < kLanes; ++l) c = SkipLane(c) ^ r[l];
         p += kLanes * kLaneBytes;
         size -= kLanes * kLaneBytes;
     }

@@ -69,7 +69,7 @@ TEST(Crc32Test, AgreesWithBitwiseAroundTheInterleavedBlocks) {
     // Long inputs run in blocks of parallel lanes joined at the block's end;
     // sizes around one and several blocks, at odd alignments.
     std::vector<uint8_t> bytes = PseudoRandomBytes(20000, 3);
-    for (size_t size : {1023, 1024, 1025, 1031, 2047, 2048, 3079, 16384, 19990}) {
+    for (size_t size : {767, 768, 769, 775, 1023, 1536, 2311, 16384, 19990}) {
         for (size_t offset : {0, 1, 5}) {
             ASSERT_EQ(Crc32(0, bytes.data() + offset, size), BitwiseCrc(bytes.data() + offset, size))
                 << "offset " << offset << " size " << size;
