@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_attributes.h"
 #include "platform/file_ops.h"
 #include "platform/file_system.h"
 #include "tests/support/recording_message_sink.h"
@@ -45,14 +46,37 @@ uint32_t GetU32(const std::string& bytes, size_t at) {
     return value;
 }
 
+// Removes folder with everything below it.
+void RemoveTree(const std::string& folder) {
+    std::vector<std::string> subfolders;
+    auto visit = [](void* context, const platform::DirectoryEntry& entry) {
+        static_cast<std::vector<std::pair<std::string, bool>>*>(context)->emplace_back(entry.name,
+                                                                                       entry.is_directory);
+    };
+    std::vector<std::pair<std::string, bool>> entries;
+    platform::WalkDirectory(folder.c_str(), visit, &entries);
+    for (const auto& entry : entries) {
+        const std::string path = folder + "/" + entry.first;
+        if (entry.second) {
+            RemoveTree(path);
+        } else {
+            platform::SetNormalAttributes(path.c_str());
+            platform::DeleteFileAt(path.c_str());
+        }
+    }
+    platform::RemoveEmptyDirectory(folder.c_str());
+}
+
 // A fresh folder per test under the test temp folder.
 class PackFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
         const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
         folder_ = ::testing::TempDir() + "pack_file_test_" + info->name() + "/";
+        RemoveTree(folder_);
         ASSERT_TRUE(platform::CreateParentFolders(folder_.c_str()));
     }
+    void TearDown() override { RemoveTree(folder_); }
 
     std::string PathOf(const char* name) const { return folder_ + name; }
 

@@ -14,6 +14,7 @@
 
 #include "engine/pack_file.h"
 #include "engine/status_records.h"
+#include "platform/file_attributes.h"
 #include "platform/file_ops.h"
 #include "platform/file_system.h"
 #include "tests/support/recording_message_sink.h"
@@ -68,6 +69,27 @@ std::string OneFileArchive(const std::string& name, const std::string& data) {
     return bytes + stored;
 }
 
+// Removes folder with everything below it.
+void RemoveTree(const std::string& folder) {
+    std::vector<std::string> subfolders;
+    auto visit = [](void* context, const platform::DirectoryEntry& entry) {
+        static_cast<std::vector<std::pair<std::string, bool>>*>(context)->emplace_back(entry.name,
+                                                                                       entry.is_directory);
+    };
+    std::vector<std::pair<std::string, bool>> entries;
+    platform::WalkDirectory(folder.c_str(), visit, &entries);
+    for (const auto& entry : entries) {
+        const std::string path = folder + "/" + entry.first;
+        if (entry.second) {
+            RemoveTree(path);
+        } else {
+            platform::SetNormalAttributes(path.c_str());
+            platform::DeleteFileAt(path.c_str());
+        }
+    }
+    platform::RemoveEmptyDirectory(folder.c_str());
+}
+
 // Each test runs in an empty game directory of its own.
 class PackMergeTest : public ::testing::Test {
 protected:
@@ -76,14 +98,16 @@ protected:
         ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
         previous_ = previous;
         const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        const std::string folder = ::testing::TempDir() + "pack_merge_test_" + info->name();
-        ASSERT_TRUE(platform::CreateParentFolders((folder + "/data/x").c_str()));
-        ASSERT_TRUE(platform::CreateParentFolders((folder + "/update/x").c_str()));
-        ASSERT_EQ(chdir(folder.c_str()), 0);
-        std::remove(NativePath(kUpdatePackPath).c_str());
-        std::remove(NativePath(kTempPackPath).c_str());
+        folder_ = ::testing::TempDir() + "pack_merge_test_" + info->name();
+        RemoveTree(folder_);
+        ASSERT_TRUE(platform::CreateParentFolders((folder_ + "/data/x").c_str()));
+        ASSERT_TRUE(platform::CreateParentFolders((folder_ + "/update/x").c_str()));
+        ASSERT_EQ(chdir(folder_.c_str()), 0);
     }
-    void TearDown() override { ASSERT_EQ(chdir(previous_.c_str()), 0); }
+    void TearDown() override {
+        ASSERT_EQ(chdir(previous_.c_str()), 0);
+        RemoveTree(folder_);
+    }
 
     // The engine's '\' paths for the C library, which takes '/' everywhere.
     static std::string NativePath(const char* path) {
@@ -131,6 +155,7 @@ protected:
     bool Merge(const char* name) { return MergeDownloadedPack(name, channel_, sink_); }
 
     std::string previous_;
+    std::string folder_;
     StatusChannel channel_;
     testsupport::RecordingMessageSink sink_;
 };

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -19,6 +20,8 @@ public:
 
 const std::string& ArchivePath() {
     static const std::string path = "/tmp/pack_file_fuzz_" + std::to_string(getpid()) + ".pak";
+    static const bool removed_at_exit = std::atexit([] { std::remove(ArchivePath().c_str()); }) == 0;
+    (void)removed_at_exit;
     return path;
 }
 
