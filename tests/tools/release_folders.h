@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <random>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -85,10 +86,13 @@ inline Tree ReadTree(const std::filesystem::path& root, bool skip_updater_state 
 }
 
 // A folder under the temp folder, empty at the start, removed at the end.
+// Its name carries a random part: the same test may run at the same time in
+// another build tree.
 class ScratchFolder {
 public:
     explicit ScratchFolder(const std::string& name)
-        : path_(std::filesystem::temp_directory_path() / ("release-test-" + name)) {
+        : path_(std::filesystem::temp_directory_path() /
+                ("release-test-" + name + "-" + std::to_string(std::random_device()()))) {
         Clear();
         std::filesystem::create_directories(path_);
     }
