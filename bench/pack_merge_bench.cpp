@@ -23,8 +23,10 @@ constexpr int kArchiveFiles = 100000;
 constexpr int kPackFiles = 20000;
 
 class QuietSink : public engine::MessageSink {
-public:
-    void Show(const char* text, const char* caption) override { std::fprintf(stderr, "[%s] %s\n", caption, text); }
+  public:
+    void Show(const char* text, const char* caption) override {
+        std::fprintf(stderr, "[%s] %s\n", caption, text);
+    }
 };
 
 void Check(bool ok, const char* what) {
@@ -33,7 +35,9 @@ void Check(bool ok, const char* what) {
     std::exit(1);
 }
 
-void Shell(const std::string& command) { Check(std::system(command.c_str()) == 0, command.c_str()); }
+void Shell(const std::string& command) {
+    Check(std::system(command.c_str()) == 0, command.c_str());
+}
 
 // Small files of 100 to 300 bytes under game-like names.
 void MakeArchive(const char* path, const char* prefix, int files, std::mt19937* random) {
@@ -53,7 +57,7 @@ void MakeArchive(const char* path, const char* prefix, int files, std::mt19937* 
 
 // A game directory of its own, made once and entered for the whole run.
 class GameDirectory {
-public:
+  public:
     GameDirectory() : path_("/tmp/pack_merge_bench_" + std::to_string(getpid())) {
         Check(platform::CreateParentFolders((path_ + "/data/x").c_str()), "creating data");
         Check(platform::CreateParentFolders((path_ + "/update/x").c_str()), "creating update");
@@ -66,11 +70,13 @@ public:
         if (chdir("/tmp") == 0) Shell("rm -rf '" + path_ + "'");
     }
 
-private:
+  private:
     std::string path_;
 };
 
-void EnterGameDirectory() { static GameDirectory directory; }
+void EnterGameDirectory() {
+    static GameDirectory directory;
+}
 
 double CopyBothSeconds() {
     auto start = std::chrono::steady_clock::now();
@@ -92,7 +98,8 @@ void BM_MergeDownloadedPack(benchmark::State& state) {
         state.ResumeTiming();
         Check(engine::MergeDownloadedPack("patch.pak", channel, sink), "merging");
         state.PauseTiming();
-        merge_seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        merge_seconds +=
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         state.ResumeTiming();
     }
     state.counters["cp_ms"] = 1000 * cp_seconds / static_cast<double>(state.iterations());

@@ -40,7 +40,9 @@ PackHeader FreshHeader() {
     return header;
 }
 
-bool HashLess(const PackEntry& a, const PackEntry& b) { return a.record.hash < b.record.hash; }
+bool HashLess(const PackEntry& a, const PackEntry& b) {
+    return a.record.hash < b.record.hash;
+}
 
 // Index and names are read and written this many entries at a time.
 constexpr uint32_t kTableChunkEntries = 8192;
@@ -50,8 +52,9 @@ constexpr uint32_t kTableChunkEntries = 8192;
 std::vector<uint32_t> AddedOrder(const std::vector<PackEntry>& added) {
     std::vector<uint32_t> order(added.size());
     for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::stable_sort(order.begin(), order.end(),
-                     [&added](uint32_t a, uint32_t b) { return added[a].record.hash < added[b].record.hash; });
+    std::stable_sort(order.begin(), order.end(), [&added](uint32_t a, uint32_t b) {
+        return added[a].record.hash < added[b].record.hash;
+    });
     return order;
 }
 
@@ -63,7 +66,8 @@ void VisitInIndexOrder(const std::vector<PackEntry>& entries, const std::vector<
     size_t i = 0;
     for (uint32_t at : added_order) {
         const PackEntry& next = added[at];
-        while (i < entries.size() && entries[i].record.hash <= next.record.hash) visit(entries[i++]);
+        while (i < entries.size() && entries[i].record.hash <= next.record.hash)
+            visit(entries[i++]);
         visit(next);
     }
     for (; i < entries.size(); ++i) visit(entries[i]);
@@ -128,24 +132,37 @@ uint32_t PackNameHash(const char* name) {
 
 const char* DescribePackOpenResult(PackOpenResult result) {
     switch (result) {
-        case PackOpenResult::kOpened: return "opened";
-        case PackOpenResult::kPathTooLong: return "the path is too long";
-        case PackOpenResult::kCannotOpen: return "the file cannot be opened";
-        case PackOpenResult::kReadFailed: return "the file cannot be read or written";
-        case PackOpenResult::kTruncated: return "the file is shorter than a header";
-        case PackOpenResult::kBadMagic: return "the file does not start with PACK";
-        case PackOpenResult::kTooManyEntries: return "the header counts too many files";
-        case PackOpenResult::kIndexOutside: return "the index lies outside the file";
-        case PackOpenResult::kNamesOutside: return "the names table lies outside the file";
-        case PackOpenResult::kDataOutside: return "a file's data lies outside the data area";
-        case PackOpenResult::kNameUnterminated: return "a name has no terminator";
+        case PackOpenResult::kOpened:
+            return "opened";
+        case PackOpenResult::kPathTooLong:
+            return "the path is too long";
+        case PackOpenResult::kCannotOpen:
+            return "the file cannot be opened";
+        case PackOpenResult::kReadFailed:
+            return "the file cannot be read or written";
+        case PackOpenResult::kTruncated:
+            return "the file is shorter than a header";
+        case PackOpenResult::kBadMagic:
+            return "the file does not start with PACK";
+        case PackOpenResult::kTooManyEntries:
+            return "the header counts too many files";
+        case PackOpenResult::kIndexOutside:
+            return "the index lies outside the file";
+        case PackOpenResult::kNamesOutside:
+            return "the names table lies outside the file";
+        case PackOpenResult::kDataOutside:
+            return "a file's data lies outside the data area";
+        case PackOpenResult::kNameUnterminated:
+            return "a name has no terminator";
     }
     return "unknown";
 }
 
 PackFile::PackFile(MessageSink& sink) : sink_(sink), header_(FreshHeader()) {}
 
-PackFile::~PackFile() { Close(); }
+PackFile::~PackFile() {
+    Close();
+}
 
 bool PackFile::Fail(PackOpenResult result, uint32_t error) {
     file_.Close();
@@ -156,9 +173,13 @@ bool PackFile::Fail(PackOpenResult result, uint32_t error) {
     return false;
 }
 
-bool PackFile::Open(const char* path) { return OpenWith(path, platform::FileAccess::kReadWriteCreate); }
+bool PackFile::Open(const char* path) {
+    return OpenWith(path, platform::FileAccess::kReadWriteCreate);
+}
 
-bool PackFile::OpenForReading(const char* path) { return OpenWith(path, platform::FileAccess::kRead); }
+bool PackFile::OpenForReading(const char* path) {
+    return OpenWith(path, platform::FileAccess::kRead);
+}
 
 bool PackFile::OpenWith(const char* path, platform::FileAccess access) {
     Close();
@@ -229,7 +250,8 @@ bool PackFile::LoadIndex(uint64_t file_size) {
         for (uint32_t i = 0; i < n; ++i) {
             PackEntry entry;
             DecodePackIndexRecord(index + size_t{i} * kPackIndexRecordBytes, &entry.record);
-            ScramblePackName(names + size_t{i} * kPackNameBytes, reinterpret_cast<uint8_t*>(entry.name));
+            ScramblePackName(names + size_t{i} * kPackNameBytes,
+                             reinterpret_cast<uint8_t*>(entry.name));
             char* end = static_cast<char*>(std::memchr(entry.name, 0, kPackNameBytes));
             if (end == nullptr) return Fail(PackOpenResult::kNameUnterminated, corrupt);
             // Whatever follows the terminator is not part of the name, and is
@@ -238,7 +260,8 @@ bool PackFile::LoadIndex(uint64_t file_size) {
             if (uint64_t{entry.record.offset} + PackEntryLength(entry) > header_.index_offset) {
                 return Fail(PackOpenResult::kDataOutside, corrupt);
             }
-            if (!entries_.empty() && entry.record.hash < entries_.back().record.hash) sorted = false;
+            if (!entries_.empty() && entry.record.hash < entries_.back().record.hash)
+                sorted = false;
             entries_.push_back(entry);
         }
     }
@@ -249,7 +272,9 @@ bool PackFile::LoadIndex(uint64_t file_size) {
     return true;
 }
 
-const PackEntry* PackFile::Find(const char* name) { return FindMutable(name, PackNameHash(name)); }
+const PackEntry* PackFile::Find(const char* name) {
+    return FindMutable(name, PackNameHash(name));
+}
 
 PackEntry* PackFile::FindMutable(const char* name, uint32_t hash) {
     auto at = std::lower_bound(hashes_.begin(), hashes_.end(), hash);
@@ -377,7 +402,8 @@ bool PackFile::MergeFrom(PackFile& source) {
             }
             bytes = data.data();
         }
-        if (!add_data(entry.name, bytes, length, entry.record.word8, entry.record.size_word)) return false;
+        if (!add_data(entry.name, bytes, length, entry.record.word8, entry.record.size_word))
+            return false;
     }
     return true;
 }
@@ -466,8 +492,8 @@ bool PackFile::Save() {
     position += filled;
     uint8_t header_bytes[kPackHeaderBytes];
     EncodePackHeader(header, header_bytes);
-    if (!written || !file_.Truncate(position) || !file_.WriteAt(0, header_bytes, sizeof header_bytes) ||
-        !file_.Flush()) {
+    if (!written || !file_.Truncate(position) ||
+        !file_.WriteAt(0, header_bytes, sizeof header_bytes) || !file_.Flush()) {
         last_error_ = platform::LastErrorCode();
         return false;
     }

@@ -45,9 +45,11 @@ bool CopyArchiveInUse(StatusChannel& channel) {
     uint64_t size = 0;
     if (!from.Size(&size)) return FileFailed(channel, kUpdatePackPath, platform::LastErrorCode());
     for (uint64_t at = 0; at < size; at += kPackCopyBlockBytes) {
-        const size_t length = static_cast<size_t>(size - at < kPackCopyBlockBytes ? size - at : kPackCopyBlockBytes);
+        const size_t length =
+            static_cast<size_t>(size - at < kPackCopyBlockBytes ? size - at : kPackCopyBlockBytes);
         // A short copy would later replace the archive with a cut one.
-        if (!from.CopyRangeTo(to, at, length)) return FileFailed(channel, kTempPackPath, platform::LastErrorCode());
+        if (!from.CopyRangeTo(to, at, length))
+            return FileFailed(channel, kTempPackPath, platform::LastErrorCode());
     }
     return true;
 }
@@ -62,7 +64,8 @@ bool MergeDownloadedPack(const char* name, StatusChannel& channel, MessageSink& 
     std::snprintf(source_path, sizeof source_path, "update/%s", name);
     for (int attempt = 1;; ++attempt) {
         PackFile target(messages);
-        if (!target.Open(kTempPackPath)) return FileFailed(channel, kTempPackPath, target.last_error());
+        if (!target.Open(kTempPackPath))
+            return FileFailed(channel, kTempPackPath, target.last_error());
         PackFile source(messages);
         // A missing pack is created empty, so its merge adds nothing.
         if (!source.Open(source_path)) {
@@ -76,7 +79,8 @@ bool MergeDownloadedPack(const char* name, StatusChannel& channel, MessageSink& 
         const bool saved = target.Close();
         if (merged && saved) break;
         if (attempt == kMaxMergeAttempts) {
-            const uint32_t error = target.last_error() != 0 ? target.last_error() : platform::LastErrorCode();
+            const uint32_t error =
+                target.last_error() != 0 ? target.last_error() : platform::LastErrorCode();
             WriteMergeFailed(channel, error);
             return false;
         }

@@ -1,16 +1,18 @@
 // RandomAccessFile over POSIX descriptors with pread and pwrite.
 #include "platform/random_access_file.h"
 
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
 
 #include "platform/file_system.h"
 
 namespace platform {
 
-RandomAccessFile::~RandomAccessFile() { Close(); }
+RandomAccessFile::~RandomAccessFile() {
+    Close();
+}
 
 bool RandomAccessFile::Open(const char* path, FileAccess access) {
     Close();
@@ -80,10 +82,11 @@ bool RandomAccessFile::CopyRangeTo(RandomAccessFile& to, uint64_t position, size
     off_t from_at = static_cast<off_t>(position);
     off_t to_at = static_cast<off_t>(position);
     while (length > 0) {
-        ssize_t copied = ::copy_file_range(static_cast<int>(handle_), &from_at, static_cast<int>(to.handle_),
-                                           &to_at, length, 0);
+        ssize_t copied = ::copy_file_range(static_cast<int>(handle_), &from_at,
+                                           static_cast<int>(to.handle_), &to_at, length, 0);
         if (copied < 0 && errno == EINTR) continue;
-        if (copied < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP)) {
+        if (copied < 0 &&
+            (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP)) {
             break;  // this pair of files cannot be copied in the kernel
         }
         if (copied <= 0) {
@@ -95,7 +98,8 @@ bool RandomAccessFile::CopyRangeTo(RandomAccessFile& to, uint64_t position, size
     char block[64 * 1024];
     while (length > 0) {
         size_t n = length < sizeof block ? length : sizeof block;
-        if (!ReadAt(static_cast<uint64_t>(from_at), block, n) || !to.WriteAt(static_cast<uint64_t>(to_at), block, n)) {
+        if (!ReadAt(static_cast<uint64_t>(from_at), block, n) ||
+            !to.WriteAt(static_cast<uint64_t>(to_at), block, n)) {
             return false;
         }
         from_at += static_cast<off_t>(n);
@@ -109,6 +113,8 @@ bool RandomAccessFile::Truncate(uint64_t length) {
     return ::ftruncate(static_cast<int>(handle_), static_cast<off_t>(length)) == 0;
 }
 
-bool RandomAccessFile::Flush() { return ::fsync(static_cast<int>(handle_)) == 0; }
+bool RandomAccessFile::Flush() {
+    return ::fsync(static_cast<int>(handle_)) == 0;
+}
 
 }  // namespace platform

@@ -7,7 +7,9 @@ namespace platform {
 
 namespace {
 
-HANDLE AsHandle(intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
+HANDLE AsHandle(intptr_t handle) {
+    return reinterpret_cast<HANDLE>(handle);
+}
 
 // ReadFile and WriteFile take at most a DWORD per call.
 constexpr size_t kMaxChunk = 1u << 30;
@@ -21,7 +23,9 @@ OVERLAPPED At(uint64_t position) {
 
 }  // namespace
 
-RandomAccessFile::~RandomAccessFile() { Close(); }
+RandomAccessFile::~RandomAccessFile() {
+    Close();
+}
 
 bool RandomAccessFile::Open(const char* path, FileAccess access) {
     Close();
@@ -106,6 +110,8 @@ bool RandomAccessFile::Truncate(uint64_t length) {
            SetEndOfFile(AsHandle(handle_));
 }
 
-bool RandomAccessFile::Flush() { return FlushFileBuffers(AsHandle(handle_)) != 0; }
+bool RandomAccessFile::Flush() {
+    return FlushFileBuffers(AsHandle(handle_)) != 0;
+}
 
 }  // namespace platform

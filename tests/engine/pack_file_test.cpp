@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <random>
-#include <sys/stat.h>
 #include <string>
 #include <vector>
 
@@ -50,8 +50,8 @@ uint32_t GetU32(const std::string& bytes, size_t at) {
 void RemoveTree(const std::string& folder) {
     std::vector<std::string> subfolders;
     auto visit = [](void* context, const platform::DirectoryEntry& entry) {
-        static_cast<std::vector<std::pair<std::string, bool>>*>(context)->emplace_back(entry.name,
-                                                                                       entry.is_directory);
+        static_cast<std::vector<std::pair<std::string, bool>>*>(context)->emplace_back(
+            entry.name, entry.is_directory);
     };
     std::vector<std::pair<std::string, bool>> entries;
     platform::WalkDirectory(folder.c_str(), visit, &entries);
@@ -69,7 +69,7 @@ void RemoveTree(const std::string& folder) {
 
 // A fresh folder per test under the test temp folder.
 class PackFileTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
         folder_ = ::testing::TempDir() + "pack_file_test_" + info->name() + "/";
@@ -134,8 +134,10 @@ TEST_F(PackFileTest, OpeningAMissingFileCreatesAnEmptyArchive) {
 TEST_F(PackFileTest, WrittenFilesReadBackAndLayoutIsAsDocumented) {
     std::string path = PathOf("a.pak");
     const std::string big(kPackWriteBufferBytes + 1000, 'x');
-    MakeArchive(path, {{"one.txt", "first"}, {"dir\\two.bin", std::string("\0\1\2", 3)},
-                       {"big.dat", big}, {"empty", ""}});
+    MakeArchive(path, {{"one.txt", "first"},
+                       {"dir\\two.bin", std::string("\0\1\2", 3)},
+                       {"big.dat", big},
+                       {"empty", ""}});
 
     PackFile pack(sink_);
     ASSERT_TRUE(pack.Open(path.c_str()));
@@ -192,12 +194,14 @@ TEST_F(PackFileTest, OrderMatchesAStableSortAfterEveryNewName) {
     ASSERT_TRUE(pack.Open(path.c_str()));
     for (int round = 0; round < 400; ++round) {
         std::string name = random_name();
-        ASSERT_TRUE(pack.add_data(name.c_str(), name.data(), static_cast<uint32_t>(name.size()), 0, 0));
+        ASSERT_TRUE(
+            pack.add_data(name.c_str(), name.data(), static_cast<uint32_t>(name.size()), 0, 0));
         if (std::find(model.begin(), model.end(), name) == model.end()) {
             model.push_back(name);
-            std::stable_sort(model.begin(), model.end(), [](const std::string& a, const std::string& b) {
-                return PackNameHash(a.c_str()) < PackNameHash(b.c_str());
-            });
+            std::stable_sort(model.begin(), model.end(),
+                             [](const std::string& a, const std::string& b) {
+                                 return PackNameHash(a.c_str()) < PackNameHash(b.c_str());
+                             });
         }
         if (round % 97 == 0) {  // saving and reopening keeps the order too
             ASSERT_TRUE(pack.Close());
@@ -301,7 +305,8 @@ TEST_F(PackFileTest, MergeReadsFilesSpreadFarApartOneByOne) {
     }
     const bool far_first = PackNameHash("far") < PackNameHash("near");
     const std::string records = far_first ? far_record + index : index + far_record;
-    const std::string names = far_first ? far_name + near_tables.substr(16) : near_tables.substr(16) + far_name;
+    const std::string names =
+        far_first ? far_name + near_tables.substr(16) : near_tables.substr(16) + far_name;
     std::string header = bytes.substr(0, 32);
     PutU32(header, 4, 2);
     PutU32(header, 8, far + 1);
@@ -441,7 +446,8 @@ TEST_F(PackFileTest, MalformedArchivesAreRefusedAndLeftAlone) {
         {"truncated names", good.substr(0, good.size() - 1), PackOpenResult::kNamesOutside},
         {"data past the data area", patched(index + 4, 35), PackOpenResult::kDataOutside},
         {"offset wraps", patched(index + 4, 0xFFFFFFFF), PackOpenResult::kDataOutside},
-        {"length past the data area", patched(index + 12, 0x00FFFFFF), PackOpenResult::kDataOutside},
+        {"length past the data area", patched(index + 12, 0x00FFFFFF),
+         PackOpenResult::kDataOutside},
         {"name without terminator", RawArchive("ab", {{std::string(80, 'z'), 32, 2}}),
          PackOpenResult::kNameUnterminated},
     };
@@ -490,10 +496,12 @@ TEST_F(PackFileTest, ArchivesWrittenElsewhereAreReadSoundly) {
     ASSERT_TRUE(pack.Open(path.c_str()));
     const std::vector<PackEntry>& sorted = pack.Entries();
     ASSERT_EQ(sorted.size(), 4u);
-    for (size_t i = 1; i < sorted.size(); ++i) EXPECT_LE(sorted[i - 1].record.hash, sorted[i].record.hash);
+    for (size_t i = 1; i < sorted.size(); ++i)
+        EXPECT_LE(sorted[i - 1].record.hash, sorted[i].record.hash);
     EXPECT_EQ(ReadEntryText(pack, long_name.c_str()), "3");
     const std::string saved = ReadAll(path);
-    const std::string stored_a = saved.substr(GetU32(saved, 20) + 80 * (pack.Find("a") - &sorted[0]), 80);
+    const std::string stored_a =
+        saved.substr(GetU32(saved, 20) + 80 * (pack.Find("a") - &sorted[0]), 80);
     EXPECT_EQ(stored_a.find_first_not_of('\0', 1), std::string::npos);
 }
 

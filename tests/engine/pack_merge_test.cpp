@@ -73,8 +73,8 @@ std::string OneFileArchive(const std::string& name, const std::string& data) {
 void RemoveTree(const std::string& folder) {
     std::vector<std::string> subfolders;
     auto visit = [](void* context, const platform::DirectoryEntry& entry) {
-        static_cast<std::vector<std::pair<std::string, bool>>*>(context)->emplace_back(entry.name,
-                                                                                       entry.is_directory);
+        static_cast<std::vector<std::pair<std::string, bool>>*>(context)->emplace_back(
+            entry.name, entry.is_directory);
     };
     std::vector<std::pair<std::string, bool>> entries;
     platform::WalkDirectory(folder.c_str(), visit, &entries);
@@ -92,7 +92,7 @@ void RemoveTree(const std::string& folder) {
 
 // Each test runs in an empty game directory of its own.
 class PackMergeTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         char previous[1024];
         ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
@@ -197,7 +197,8 @@ TEST_F(PackMergeTest, EmptyOrMissingPacksLeaveTheArchiveAsItWasAndSucceed) {
     MakeArchive("update/empty.pak", {});
     ASSERT_TRUE(Merge("empty.pak"));
     EXPECT_EQ(ReadAll(NativePath(kUpdatePackPath).c_str()), before);
-    EXPECT_EQ(platform::QueryPathType(kTempPackPath), platform::PathType::Missing);  // the rename still happened
+    EXPECT_EQ(platform::QueryPathType(kTempPackPath),
+              platform::PathType::Missing);  // the rename still happened
 
     ASSERT_TRUE(Merge("missing.pak"));
     EXPECT_EQ(ReadAll(NativePath(kUpdatePackPath).c_str()), before);
@@ -219,7 +220,8 @@ TEST_F(PackMergeTest, FailuresEndTheRunWithTheirRecordAndKeepTheArchive) {
     };
     const uint32_t corrupt = platform::CorruptFileError();
     const Case cases[] = {
-        {"hostile downloaded pack", false, false, false, "PACK\xFF\xFF\xFF\x7F", "update/bad.pak", corrupt},
+        {"hostile downloaded pack", false, false, false, "PACK\xFF\xFF\xFF\x7F", "update/bad.pak",
+         corrupt},
         {"truncated downloaded pack", false, false, false, "PAC", "update/bad.pak", corrupt},
         {"hostile archive in use", true, false, false, nullptr, kTempPackPath, corrupt},
         {"working copy cannot be created", false, true, false, nullptr, kTempPackPath, 0},
@@ -290,7 +292,7 @@ TEST_F(PackMergeTest, AMergeThatKeepsFailingIsTriedThreeTimes) {
 // Ends the process on the first message box without any cleanup, as if it
 // were killed there.
 class KillingSink : public MessageSink {
-public:
+  public:
     void Show(const char*, const char*) override { std::_Exit(kKilledExitCode); }
     static constexpr int kKilledExitCode = 9;
 };
@@ -302,7 +304,8 @@ TEST_F(PackMergeTest, AMergeKilledWhileSavingLeavesTheArchiveAndTheNextRunComple
     const std::string long_name(79, 'q');
     ASSERT_TRUE(WriteAll(NativePath(kUpdatePackPath).c_str(), OneFileArchive(long_name, "old")));
     Files patch;
-    for (int i = 0; i < 300; ++i) patch.emplace_back("file" + std::to_string(i), std::string(1000, 'a' + i % 26));
+    for (int i = 0; i < 300; ++i)
+        patch.emplace_back("file" + std::to_string(i), std::string(1000, 'a' + i % 26));
     MakeArchive("update/patch.pak", patch);
     const std::string before = ReadAll(NativePath(kUpdatePackPath).c_str());
 
@@ -318,7 +321,9 @@ TEST_F(PackMergeTest, AMergeKilledWhileSavingLeavesTheArchiveAndTheNextRunComple
     ASSERT_EQ(merged.size(), patch.size() + 1);
     std::sort(merged.begin(), merged.end());
     std::sort(patch.begin(), patch.end());
-    EXPECT_NE(std::find(merged.begin(), merged.end(), std::make_pair(long_name, std::string("old"))), merged.end());
+    EXPECT_NE(
+        std::find(merged.begin(), merged.end(), std::make_pair(long_name, std::string("old"))),
+        merged.end());
     for (const auto& file : patch) {
         EXPECT_NE(std::find(merged.begin(), merged.end(), file), merged.end()) << file.first;
     }

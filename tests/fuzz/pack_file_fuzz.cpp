@@ -1,12 +1,12 @@
 // Any bytes as a pack archive: Open must refuse or accept them without
 // reading or writing outside the file, and an accepted archive must answer
 // Find and give back every entry's data.
+#include <unistd.h>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "engine/pack_file.h"
@@ -14,13 +14,14 @@
 namespace {
 
 class SilentSink : public engine::MessageSink {
-public:
+  public:
     void Show(const char*, const char*) override {}
 };
 
 const std::string& ArchivePath() {
     static const std::string path = "/tmp/pack_file_fuzz_" + std::to_string(getpid()) + ".pak";
-    static const bool removed_at_exit = std::atexit([] { std::remove(ArchivePath().c_str()); }) == 0;
+    static const bool removed_at_exit =
+        std::atexit([] { std::remove(ArchivePath().c_str()); }) == 0;
     (void)removed_at_exit;
     return path;
 }

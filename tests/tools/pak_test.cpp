@@ -59,7 +59,7 @@ std::string Native(const std::string& archive_name) {
 }
 
 class PakTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
         folder_ = ::testing::TempDir() + "pak_test_" + info->name();

@@ -10,7 +10,8 @@ namespace pak {
 
 namespace {
 
-bool Walk(const std::string& root, const std::string& relative, int depth, std::vector<std::string>* files) {
+bool Walk(const std::string& root, const std::string& relative, int depth,
+          std::vector<std::string>* files) {
     if (depth > kMaxFolderDepth) return false;
     const std::string folder = relative.empty() ? root : root + "/" + relative;
     DIR* dir = opendir(folder.c_str());

@@ -9,7 +9,8 @@ namespace pak {
 
 namespace {
 
-bool Walk(const std::string& root, const std::string& relative, int depth, std::vector<std::string>* files) {
+bool Walk(const std::string& root, const std::string& relative, int depth,
+          std::vector<std::string>* files) {
     if (depth > kMaxFolderDepth) return false;
     const std::string folder = relative.empty() ? root : root + "/" + relative;
     WIN32_FIND_DATAA item;

@@ -32,7 +32,7 @@ struct FileCloser {
 using File = std::unique_ptr<std::FILE, FileCloser>;
 
 class Command {
-public:
+  public:
     Command(std::FILE* out, std::FILE* err) : out_(out), err_(err), sink_(err) {}
 
     int Create(const char* archive, const char* folder);
@@ -40,7 +40,7 @@ public:
     int Extract(const char* archive, const char* folder);
     int Merge(const char* target, const char* source);
 
-private:
+  private:
     int Error(const char* subject, const char* problem) {
         std::fprintf(err_, "pak: %s: %s\n", subject, problem);
         return kExitFailed;
@@ -172,7 +172,8 @@ int Command::Extract(const char* archive, const char* folder) {
             result = Error(shown.c_str(), "cannot be read from the archive");
             continue;
         }
-        File file(platform::CreateParentFolders(path.c_str()) ? std::fopen(path.c_str(), "wb") : nullptr);
+        File file(platform::CreateParentFolders(path.c_str()) ? std::fopen(path.c_str(), "wb")
+                                                              : nullptr);
         bool stored = file && std::fwrite(data.data(), 1, data.size(), file.get()) == data.size();
         stored = file && std::fclose(file.release()) == 0 && stored;
         if (!stored) {
@@ -181,7 +182,8 @@ int Command::Extract(const char* archive, const char* folder) {
         }
         ++written;
     }
-    std::fprintf(out_, "%s: %zu of %zu files written below %s\n", archive, written, pack.Entries().size(), folder);
+    std::fprintf(out_, "%s: %zu of %zu files written below %s\n", archive, written,
+                 pack.Entries().size(), folder);
     return result;
 }
 
@@ -192,10 +194,11 @@ int Command::Merge(const char* target, const char* source) {
     if (!into.Open(target)) return OpenFailed(target, into);
     bool merged = into.MergeFrom(from);
     bool saved = into.Close();
-    if (!merged || !saved) return Error(target, saved ? "merge failed" : "the index could not be saved");
+    if (!merged || !saved)
+        return Error(target, saved ? "merge failed" : "the index could not be saved");
     into.OpenForReading(target);
-    std::fprintf(out_, "%s: %zu files merged from %s, %zu files in all\n", target, from.Entries().size(), source,
-                 into.Entries().size());
+    std::fprintf(out_, "%s: %zu files merged from %s, %zu files in all\n", target,
+                 from.Entries().size(), source, into.Entries().size());
     return kExitOk;
 }
 

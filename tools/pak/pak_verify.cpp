@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "engine/pack_file.h"
-#include "platform/system_error.h"
 #include "platform/random_access_file.h"
+#include "platform/system_error.h"
 #include "tools/pak/text_codec.h"
 
 namespace pak {
@@ -17,7 +17,7 @@ namespace pak {
 namespace {
 
 class Report {
-public:
+  public:
     explicit Report(std::FILE* out) : out_(out) {}
     void Problem(const char* format, ...) {
         if (++problems_ > kMaxShownProblems) return;
@@ -29,7 +29,7 @@ public:
     }
     int problems() const { return problems_; }
 
-private:
+  private:
     std::FILE* out_;
     int problems_ = 0;
 };
@@ -42,14 +42,15 @@ bool CheckHeader(const engine::PackHeader& header, uint64_t size, Report* report
     }
     const uint64_t count = header.count;
     if (count > engine::kMaxPackEntries) {
-        report->Problem("counts %llu files, more than the limit of %u", static_cast<unsigned long long>(count),
-                        engine::kMaxPackEntries);
+        report->Problem("counts %llu files, more than the limit of %u",
+                        static_cast<unsigned long long>(count), engine::kMaxPackEntries);
         return false;
     }
     if (header.index_offset < engine::kPackHeaderBytes ||
         header.index_offset + count * engine::kPackIndexRecordBytes > size) {
-        report->Problem("index at %u for %llu files lies outside the file of %llu bytes", header.index_offset,
-                        static_cast<unsigned long long>(count), static_cast<unsigned long long>(size));
+        report->Problem("index at %u for %llu files lies outside the file of %llu bytes",
+                        header.index_offset, static_cast<unsigned long long>(count),
+                        static_cast<unsigned long long>(size));
         return false;
     }
     if (header.names_offset + count * engine::kPackNameBytes > size) {
@@ -60,7 +61,8 @@ bool CheckHeader(const engine::PackHeader& header, uint64_t size, Report* report
     }
     if (header.names_offset != header.index_offset + count * engine::kPackIndexRecordBytes) {
         report->Problem("names table at %u, not right after the index (%llu)", header.names_offset,
-                        static_cast<unsigned long long>(header.index_offset + count * engine::kPackIndexRecordBytes));
+                        static_cast<unsigned long long>(header.index_offset +
+                                                        count * engine::kPackIndexRecordBytes));
     }
     return true;
 }
@@ -72,7 +74,8 @@ void CheckEntries(const engine::PackHeader& header, const std::vector<uint8_t>& 
         engine::PackIndexRecord record;
         engine::DecodePackIndexRecord(&index[size_t{i} * engine::kPackIndexRecordBytes], &record);
         char name[engine::kPackNameBytes];
-        engine::ScramblePackName(&names[size_t{i} * engine::kPackNameBytes], reinterpret_cast<uint8_t*>(name));
+        engine::ScramblePackName(&names[size_t{i} * engine::kPackNameBytes],
+                                 reinterpret_cast<uint8_t*>(name));
         if (std::memchr(name, 0, sizeof name) == nullptr) {
             report->Problem("entry %u: name without terminator", i);
             continue;
@@ -80,20 +83,21 @@ void CheckEntries(const engine::PackHeader& header, const std::vector<uint8_t>& 
         const std::string shown = ForConsole(name);
         const uint32_t length = record.size_word & engine::kPackLengthMask;
         if (uint64_t{record.offset} + length > header.index_offset) {
-            report->Problem("entry %u (%s): data at %u, %u bytes, outside the data area ending at %u", i,
-                            shown.c_str(), record.offset, length, header.index_offset);
+            report->Problem(
+                "entry %u (%s): data at %u, %u bytes, outside the data area ending at %u", i,
+                shown.c_str(), record.offset, length, header.index_offset);
         }
         if (std::strlen(name) > engine::kMaxPackNameChars) {
             report->Problem("entry %u (%s): name longer than %u bytes", i, shown.c_str(),
                             static_cast<unsigned>(engine::kMaxPackNameChars));
         }
         if (record.hash != engine::PackNameHash(name)) {
-            report->Problem("entry %u (%s): hash %08X, the name hashes to %08X", i, shown.c_str(), record.hash,
-                            engine::PackNameHash(name));
+            report->Problem("entry %u (%s): hash %08X, the name hashes to %08X", i, shown.c_str(),
+                            record.hash, engine::PackNameHash(name));
         }
         if (i > 0 && record.hash < previous_hash) {
-            report->Problem("entry %u (%s): hash %08X below the previous entry's %08X", i, shown.c_str(),
-                            record.hash, previous_hash);
+            report->Problem("entry %u (%s): hash %08X below the previous entry's %08X", i,
+                            shown.c_str(), record.hash, previous_hash);
         }
         previous_hash = record.hash;
     }
@@ -111,8 +115,8 @@ int VerifyArchive(const char* path, std::FILE* out) {
         platform::SystemErrorText(platform::LastErrorCode(), text, sizeof text);
         report.Problem("cannot be read: %s", text);
     } else if (size < engine::kPackHeaderBytes) {
-        report.Problem("%llu bytes, shorter than the %u-byte header", static_cast<unsigned long long>(size),
-                       engine::kPackHeaderBytes);
+        report.Problem("%llu bytes, shorter than the %u-byte header",
+                       static_cast<unsigned long long>(size), engine::kPackHeaderBytes);
     } else if (!file.ReadAt(0, bytes, sizeof bytes)) {
         report.Problem("the header cannot be read");
     } else {

@@ -63,7 +63,9 @@ bool ArchiveToNativeName(const std::string& archive, std::string* native) {
     return true;
 }
 
-void PrepareConsole() { std::setlocale(LC_CTYPE, ""); }
+void PrepareConsole() {
+    std::setlocale(LC_CTYPE, "");
+}
 
 std::string ForConsole(const std::string& text) {
     if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) return text;

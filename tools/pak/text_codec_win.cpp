@@ -18,14 +18,16 @@ bool Convert(UINT from, UINT to, const std::string& in, std::string* out) {
         return true;
     }
     const int in_length = static_cast<int>(in.size());
-    int wide_length = MultiByteToWideChar(from, MB_ERR_INVALID_CHARS, in.data(), in_length, nullptr, 0);
+    int wide_length =
+        MultiByteToWideChar(from, MB_ERR_INVALID_CHARS, in.data(), in_length, nullptr, 0);
     if (wide_length <= 0) return false;
     std::wstring wide(static_cast<size_t>(wide_length), L'\0');
     MultiByteToWideChar(from, MB_ERR_INVALID_CHARS, in.data(), in_length, &wide[0], wide_length);
     // A character with no form in the target code page must fail, not become '?'.
     BOOL lossy = FALSE;
     BOOL* lossy_flag = to == CP_UTF8 ? nullptr : &lossy;
-    int length = WideCharToMultiByte(to, 0, wide.data(), wide_length, nullptr, 0, nullptr, lossy_flag);
+    int length =
+        WideCharToMultiByte(to, 0, wide.data(), wide_length, nullptr, 0, nullptr, lossy_flag);
     if (length <= 0 || lossy) return false;
     std::string result(static_cast<size_t>(length), '\0');
     WideCharToMultiByte(to, 0, wide.data(), wide_length, &result[0], length, nullptr, lossy_flag);
