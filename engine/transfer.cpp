@@ -65,7 +65,7 @@ size_t WriteFileChunk(Session* session, const char* data, size_t n) {
     const FileDownload& download = *session->download;
     ManifestEntry& entry = download.list->entries[download.index];
     // done is a signed 32-bit count in the manifest; more never fits it.
-    if (n > static_cast<size_t>(INT32_MAX - entry.done)) return 0;
+    if (entry.done < 0 || n > static_cast<size_t>(INT32_MAX - entry.done)) return 0;
     // Only bytes that reached the disk count, so a resume never skips any.
     if (std::fwrite(data, 1, n, download.file) != n || std::fflush(download.file) != 0) return 0;
     entry.done += static_cast<int32_t>(n);

@@ -204,7 +204,7 @@ UpdateWorker::StageEnd UpdateWorker::DownloadEntry(int32_t index) {
             // written after the last manifest rewrite are cut off, and a file
             // shorter than done (or gone) is fetched again from its start.
             int64_t length = platform::FileLength(path);
-            if (length < entry.done) {
+            if (length < entry.done || entry.done < 0) {
                 DoneBytes.fetch_sub(entry.done);
                 entry.done = 0;
             } else if (length > entry.done) {

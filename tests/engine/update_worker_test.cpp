@@ -249,6 +249,21 @@ TEST_F(UpdateRunTest, KilledProcessResumesFromTheLastChunk) {
 }
 #endif
 
+// Progress that no run could have written (an edited or damaged local
+// manifest) is not trusted: the file is fetched from its start.
+TEST_F(UpdateRunTest, ImpossibleProgressStartsOver) {
+    const std::string a = Pattern(5000, 16);
+    Publish({{"version.ini", "version = 1.0.1\n" + Line("a.dat", "Replace", a)}, {"a.dat", a}});
+    for (long done : {-5L, 4000L}) {  // negative, or more than the file on disk
+        std::filesystem::remove("a.dat");
+        Local({{"version.ini", "version = 1.0.1\n" + Line("a.dat", "Replace", a, "1.0.1", done)},
+               {"update/a.dat", "abc"}});
+        RunResult run = Run(Http());
+        EXPECT_NE(run.records.find(" P:a.dat Done"), std::string::npos) << run.records;
+        EXPECT_EQ(runtest::ReadBytes("a.dat"), a) << done;
+    }
+}
+
 TEST_F(UpdateRunTest, CrcMismatchSixTimesFailsWithResultZero) {
     const std::string a = Pattern(20000, 5);
     Publish({{"version.ini", "version = 1.0.1\n" + Line("a.dat", "Replace", a)}, {"a.dat", a}});
