@@ -2,19 +2,18 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/pack_file.h"
 #include "platform/file_ops.h"
 #include "tests/support/recording_message_sink.h"
-#include "tools/pak/folder_walk.h"
-#include "tools/pak/text_codec.h"
+#include "tests/tools/release_folders.h"
+#include "tools/common/console_text.h"
+#include "tools/pak/archive_name.h"
 
 namespace pak {
 namespace {
@@ -54,7 +53,7 @@ std::string Contents(std::FILE* file) {
 // The system's form of an archive name, for files the tests create.
 std::string Native(const std::string& archive_name) {
     std::string native;
-    EXPECT_TRUE(ArchiveToNativeName(archive_name, &native));
+    EXPECT_TRUE(tools::ManifestToLocalPath(archive_name, &native));
     return native;
 }
 
@@ -62,28 +61,10 @@ class PakTest : public ::testing::Test {
   protected:
     void SetUp() override {
         const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        folder_ = ::testing::TempDir() + "pak_test_" + info->name();
-        RemoveTree(folder_);
-        ASSERT_TRUE(platform::CreateParentFolders((folder_ + "/x").c_str()));
+        scratch_ = std::make_unique<releasetest::ScratchFolder>(std::string("pak-") + info->name());
+        folder_ = scratch_->Path().string();
     }
-    void TearDown() override { RemoveTree(folder_); }
-
-    // Removes every file below folder, then the folders, deepest first.
-    static void RemoveTree(const std::string& folder) {
-        std::vector<std::string> files;
-        ListFilesBelow(folder, &files);
-        std::vector<std::string> folders;
-        for (const std::string& file : files) {
-            std::remove((folder + "/" + file).c_str());
-            for (size_t at = file.find('/'); at != std::string::npos; at = file.find('/', at + 1)) {
-                folders.push_back(file.substr(0, at));
-            }
-        }
-        std::sort(folders.begin(), folders.end(),
-                  [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
-        for (const std::string& sub : folders) rmdir((folder + "/" + sub).c_str());
-        rmdir(folder.c_str());
-    }
+    void TearDown() override { scratch_.reset(); }
 
     std::string PathOf(const std::string& relative) const { return folder_ + "/" + relative; }
 
@@ -102,22 +83,28 @@ class PakTest : public ::testing::Test {
         return code;
     }
 
+    std::unique_ptr<releasetest::ScratchFolder> scratch_;
     std::string folder_;
     std::string out_;
     std::string err_;
     testsupport::RecordingMessageSink sink_;
 };
 
-TEST(TextCodecTest, ConvertsCodePage936) {
-    std::string utf8;
-    ASSERT_TRUE(Cp936ToUtf8(kUpgradeCp936, &utf8));
-    EXPECT_EQ(utf8, kUpgradeUtf8);
-    ASSERT_TRUE(Cp936ToUtf8("plain.txt", &utf8));
-    EXPECT_EQ(utf8, "plain.txt");
-    EXPECT_FALSE(Cp936ToUtf8("\xFF\xFF", &utf8));  // not a code page 936 text
+TEST(ArchiveNameTest, ConvertsBetweenCodePage936AndTheSystemsNames) {
+    // Extracted files get names a person can read: UTF-8 on Linux, the ANSI
+    // code page (936 in the tests' Wine) on Windows, with the system's separator.
+#ifdef _WIN32
+    const std::string local = std::string("ui\\") + kUpgradeCp936;
+#else
+    const std::string local = std::string("ui/") + kUpgradeUtf8;
+#endif
+    EXPECT_EQ(Native(std::string("ui\\") + kUpgradeCp936), local);
+    EXPECT_EQ(Native("plain.txt"), "plain.txt");
+    std::string unused;
+    EXPECT_FALSE(tools::ManifestToLocalPath("\xFF\xFF", &unused));  // not a code page 936 text
 
     std::string archive;
-    ASSERT_TRUE(NativeToArchiveName(Native(std::string("ui\\") + kUpgradeCp936), &archive));
+    ASSERT_TRUE(NativeToArchiveName(local, &archive));
     EXPECT_EQ(archive, std::string("ui\\") + kUpgradeCp936);
 }
 
@@ -186,6 +173,8 @@ TEST_F(PakTest, ArchivesMadeByPackFileListExtractAndMergeWithPak) {
     ASSERT_EQ(Run({"list", PathOf("engine.pak")}), kExitOk) << err_;
     EXPECT_NE(out_.find("2 files"), std::string::npos) << out_;
     EXPECT_NE(out_.find("Readme.TXT"), std::string::npos) << out_;
+    // Names are shown the way the other tools show them.
+    EXPECT_NE(out_.find(tools::ForConsole(gbk_name)), std::string::npos) << out_;
 
     ASSERT_EQ(Run({"extract", PathOf("engine.pak"), PathOf("out")}), kExitOk) << err_;
     EXPECT_EQ(ReadAll(PathOf("out/" + Native(gbk_name))), "text");

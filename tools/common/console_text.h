@@ -25,4 +25,12 @@ std::string ForConsole(const std::string& text);
 bool NativeToManifestName(const std::string& native, std::string* manifest);
 bool ManifestToNativeName(const std::string& manifest, std::string* native);
 
+// A code page 936 name (of a manifest or a pack archive) as a person works
+// with it on this system: converted on POSIX too, unlike
+// ManifestToNativeName, and with folders separated by the system's own
+// separator. The separators are swapped after the conversion, where no
+// character's second byte can be taken for one. False when the bytes are not
+// code page 936 text or the name has no form on this system.
+bool ManifestToLocalPath(const std::string& manifest, std::string* local);
+
 }  // namespace tools

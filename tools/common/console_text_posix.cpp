@@ -5,11 +5,12 @@
 
 #include <iconv.h>
 #include <langinfo.h>
+#include <strings.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cstdio>
 #include <cstring>
-#include <strings.h>
 
 namespace tools {
 
@@ -47,7 +48,9 @@ std::string Escaped(const std::string& text) {
 
 }  // namespace
 
-void PrepareConsole() { std::setlocale(LC_CTYPE, ""); }
+void PrepareConsole() {
+    std::setlocale(LC_CTYPE, "");
+}
 
 // Linux terminals take UTF-8; only a locale of the GBK family itself (rare)
 // gets the bytes unchanged. The C locale of scripts and services counts as
@@ -68,6 +71,12 @@ bool NativeToManifestName(const std::string& native, std::string* manifest) {
 
 bool ManifestToNativeName(const std::string& manifest, std::string* native) {
     *native = manifest;
+    return true;
+}
+
+bool ManifestToLocalPath(const std::string& manifest, std::string* local) {
+    if (!Convert("UTF-8", "CP936", manifest, local)) return false;
+    std::replace(local->begin(), local->end(), '\\', '/');
     return true;
 }
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "engine/message_sink.h"
-#include "tools/pak/text_codec.h"
+#include "tools/common/console_text.h"
 
 namespace pak {
 
@@ -17,7 +17,7 @@ class ConsoleSink : public engine::MessageSink {
         for (char& c : line) {
             if (c == '\n') c = ' ';
         }
-        std::fprintf(err_, "pak: %s: %s\n", caption, ForConsole(line).c_str());
+        std::fprintf(err_, "pak: %s: %s\n", caption, tools::ForConsole(line).c_str());
     }
 
   private:

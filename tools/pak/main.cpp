@@ -1,10 +1,10 @@
 // pak: the publishers' tool for pack archives.
 #include <cstdio>
 
+#include "tools/common/console_text.h"
 #include "tools/pak/pak_commands.h"
-#include "tools/pak/text_codec.h"
 
 int main(int argc, char** argv) {
-    pak::PrepareConsole();
+    tools::PrepareConsole();
     return pak::RunPak(argc, argv, stdout, stderr);
 }

@@ -9,10 +9,11 @@
 #include "platform/file_ops.h"
 #include "platform/file_system.h"
 #include "platform/system_error.h"
+#include "tools/common/console_text.h"
+#include "tools/pak/archive_name.h"
 #include "tools/pak/console_sink.h"
 #include "tools/pak/folder_walk.h"
 #include "tools/pak/pak_verify.h"
-#include "tools/pak/text_codec.h"
 
 namespace pak {
 
@@ -144,7 +145,7 @@ int Command::List(const char* archive) {
     std::fprintf(out_, "hash     offset     length   name\n");
     for (const engine::PackEntry& entry : entries) {
         std::fprintf(out_, "%08X %-10u %-8u %s\n", entry.record.hash, entry.record.offset,
-                     engine::PackEntryLength(entry), ForConsole(entry.name).c_str());
+                     engine::PackEntryLength(entry), tools::ForConsole(entry.name).c_str());
     }
     return kExitOk;
 }
@@ -156,17 +157,17 @@ int Command::Extract(const char* archive, const char* folder) {
     size_t written = 0;
     std::vector<uint8_t> data;
     for (const engine::PackEntry& entry : pack.Entries()) {
-        const std::string shown = ForConsole(entry.name);
-        std::string native;
+        const std::string shown = tools::ForConsole(entry.name);
+        std::string local;
         if (!IsSafeArchiveName(entry.name)) {
             result = Error(shown.c_str(), "skipped: not a path below the folder");
             continue;
         }
-        if (!ArchiveToNativeName(entry.name, &native)) {
+        if (!tools::ManifestToLocalPath(entry.name, &local)) {
             result = Error(shown.c_str(), "skipped: the name has no form on this system");
             continue;
         }
-        const std::string path = std::string(folder) + "/" + native;
+        const std::string path = std::string(folder) + "/" + local;
         data.resize(engine::PackEntryLength(entry));
         if (!pack.ReadEntry(entry, data.data())) {
             result = Error(shown.c_str(), "cannot be read from the archive");

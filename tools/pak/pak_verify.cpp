@@ -10,7 +10,7 @@
 #include "engine/pack_file.h"
 #include "platform/random_access_file.h"
 #include "platform/system_error.h"
-#include "tools/pak/text_codec.h"
+#include "tools/common/console_text.h"
 
 namespace pak {
 
@@ -80,7 +80,7 @@ void CheckEntries(const engine::PackHeader& header, const std::vector<uint8_t>& 
             report->Problem("entry %u: name without terminator", i);
             continue;
         }
-        const std::string shown = ForConsole(name);
+        const std::string shown = tools::ForConsole(name);
         const uint32_t length = record.size_word & engine::kPackLengthMask;
         if (uint64_t{record.offset} + length > header.index_offset) {
             report->Problem(
