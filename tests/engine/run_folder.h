@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -15,16 +16,21 @@ namespace runtest {
 
 class RunFolder {
 public:
+    // The folder is temp/update-run-<random>/<name>: the same test may run
+    // at the same time in another build tree, and tests that aim names at
+    // ".." find a parent of their own.
     explicit RunFolder(const std::string& name) {
         previous_ = std::filesystem::current_path();
-        path_ = std::filesystem::temp_directory_path() / ("update-run-" + name);
-        Clear(path_);
+        std::random_device random;
+        root_ = std::filesystem::temp_directory_path() /
+                ("update-run-" + std::to_string(random()) + std::to_string(random()));
+        path_ = root_ / name;
         std::filesystem::create_directories(path_);
         std::filesystem::current_path(path_);
     }
     ~RunFolder() {
         std::filesystem::current_path(previous_);
-        Clear(path_);
+        Clear(root_);
     }
     RunFolder(const RunFolder&) = delete;
     RunFolder& operator=(const RunFolder&) = delete;
@@ -44,6 +50,7 @@ private:
     }
 
     std::filesystem::path previous_;
+    std::filesystem::path root_;
     std::filesystem::path path_;
 };
 
