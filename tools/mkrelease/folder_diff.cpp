@@ -7,7 +7,7 @@
 #include <memory>
 #include <set>
 
-#include "tools/mkrelease/folder_tree.h"
+#include "tools/common/folder_tree.h"
 
 namespace mkrelease {
 
@@ -56,11 +56,11 @@ bool BelowAny(const std::string& path, const std::set<std::string>& folders) {
     return false;
 }
 
-bool ListClientTree(const std::string& root, std::map<std::string, TreeItem>* items,
+bool ListClientTree(const std::string& root, std::map<std::string, tools::TreeItem>* items,
                     std::string* error) {
-    std::vector<TreeItem> listed;
-    if (!ListTree(root, &listed, error)) return false;
-    for (const TreeItem& item : listed) {
+    std::vector<tools::TreeItem> listed;
+    if (!tools::ListTree(root, &listed, error)) return false;
+    for (const tools::TreeItem& item : listed) {
         if (!IsClientStatePath(item.path)) items->emplace(item.path, item);
     }
     return true;
@@ -77,8 +77,8 @@ bool CompareFolders(const std::string& old_root, const std::string& new_root,
                     FolderChanges* changes, std::string* error) {
     changes->changed.clear();
     changes->removed.clear();
-    std::map<std::string, TreeItem> old_items;
-    std::map<std::string, TreeItem> new_items;
+    std::map<std::string, tools::TreeItem> old_items;
+    std::map<std::string, tools::TreeItem> new_items;
     if (!ListClientTree(old_root, &old_items, error) || !ListClientTree(new_root, &new_items, error)) {
         return false;
     }

@@ -12,8 +12,9 @@
 #include "engine/pack_file.h"
 #include "engine/version.h"
 #include "tools/common/console_text.h"
+#include "tools/common/folder_tree.h"
 #include "tools/mkrelease/folder_diff.h"
-#include "tools/mkrelease/folder_tree.h"
+#include "tools/mkrelease/make_folders.h"
 #include "tools/mkrelease/release_plan.h"
 
 namespace mkrelease {
@@ -104,10 +105,10 @@ std::string Maker::OutPath(const std::string& manifest_name) const {
 }
 
 bool Maker::PrepareOutput() {
-    std::vector<TreeItem> items;
+    std::vector<tools::TreeItem> items;
     std::string error;
     if (IsFolder(options_.out_folder)) {
-        if (!ListTree(options_.out_folder, &items, &error)) return Fail(error);
+        if (!tools::ListTree(options_.out_folder, &items, &error)) return Fail(error);
         if (!items.empty()) {
             return Fail(options_.out_folder + ": not empty; a release goes into a folder of its own");
         }

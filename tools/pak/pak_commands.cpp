@@ -10,9 +10,9 @@
 #include "platform/file_system.h"
 #include "platform/system_error.h"
 #include "tools/common/console_text.h"
+#include "tools/common/folder_tree.h"
 #include "tools/pak/archive_name.h"
 #include "tools/pak/console_sink.h"
-#include "tools/pak/folder_walk.h"
 #include "tools/pak/pak_verify.h"
 
 namespace pak {
@@ -31,6 +31,18 @@ struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
 using File = std::unique_ptr<std::FILE, FileCloser>;
+
+// Paths of the regular files below folder, relative to it, sorted bytewise.
+bool ListFilesBelow(const std::string& folder, std::vector<std::string>* files) {
+    std::vector<tools::TreeItem> items;
+    std::string error;
+    if (!tools::ListTree(folder, &items, &error)) return false;
+    files->clear();
+    for (const tools::TreeItem& item : items) {
+        if (!item.is_directory) files->push_back(item.path);
+    }
+    return true;
+}
 
 class Command {
   public:

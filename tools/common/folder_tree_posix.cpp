@@ -1,12 +1,12 @@
 // The folder walk over opendir and readdir.
-#include "tools/mkrelease/folder_tree.h"
+#include "tools/common/folder_tree.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 
-namespace mkrelease {
+namespace tools {
 
 namespace {
 
@@ -49,19 +49,6 @@ bool Walk(const std::string& root, const std::string& relative, int depth,
 
 }  // namespace
 
-bool MakeFolders(const std::string& path) {
-    for (size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
-        const std::string prefix = path.substr(0, slash);
-        if (!prefix.empty() && mkdir(prefix.c_str(), 0755) != 0 && !IsFolder(prefix)) return false;
-        if (slash == std::string::npos) return true;
-    }
-}
-
-bool IsFolder(const std::string& path) {
-    struct stat info;
-    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
 bool ListTree(const std::string& root, std::vector<TreeItem>* items, std::string* error) {
     items->clear();
     if (!Walk(root, "", 0, items, error)) return false;
@@ -70,4 +57,4 @@ bool ListTree(const std::string& root, std::vector<TreeItem>* items, std::string
     return true;
 }
 
-}  // namespace mkrelease
+}  // namespace tools

@@ -1,11 +1,11 @@
 // The folder walk over FindFirstFileA (names in the ANSI code page).
-#include "tools/mkrelease/folder_tree.h"
+#include "tools/common/folder_tree.h"
 
 #include <windows.h>
 
 #include <algorithm>
 
-namespace mkrelease {
+namespace tools {
 
 namespace {
 
@@ -45,23 +45,6 @@ bool Walk(const std::string& root, const std::string& relative, int depth,
 
 }  // namespace
 
-bool MakeFolders(const std::string& path) {
-    for (size_t slash = path.find_first_of("/\\", 1);; slash = path.find_first_of("/\\", slash + 1)) {
-        const std::string prefix = path.substr(0, slash);
-        // "C:" is a drive, not a folder to create.
-        const bool drive = prefix.size() == 2 && prefix[1] == ':';
-        if (!prefix.empty() && !drive && !CreateDirectoryA(prefix.c_str(), nullptr) && !IsFolder(prefix)) {
-            return false;
-        }
-        if (slash == std::string::npos) return true;
-    }
-}
-
-bool IsFolder(const std::string& path) {
-    const DWORD attributes = GetFileAttributesA(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-}
-
 bool ListTree(const std::string& root, std::vector<TreeItem>* items, std::string* error) {
     items->clear();
     if (!Walk(root, "", 0, items, error)) return false;
@@ -70,4 +53,4 @@ bool ListTree(const std::string& root, std::vector<TreeItem>* items, std::string
     return true;
 }
 
-}  // namespace mkrelease
+}  // namespace tools

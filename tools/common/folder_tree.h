@@ -1,11 +1,12 @@
-// Every file and folder below a client folder, for comparing two releases.
+// Every file and folder below a folder, for the tools that compare client
+// folders or pack one into an archive.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-namespace mkrelease {
+namespace tools {
 
 // Deepest folder nesting followed; deeper folders are an error (a link loop
 // would otherwise never end).
@@ -19,14 +20,9 @@ struct TreeItem {
 
 // Fills items with every file and folder below root, sorted bytewise by
 // path (so a folder comes before what it holds). False, with the path that
-// failed in *error, when a folder cannot be listed or is too deep.
+// failed in *error, when a folder cannot be listed or is too deep. Unlike
+// platform's WalkDirectory, paths are not held to the engine's kMaxPathBytes
+// and links are followed, as a publisher's folders may need.
 bool ListTree(const std::string& root, std::vector<TreeItem>* items, std::string* error);
 
-// Creates the folder at path and every missing folder on the way ('/' and
-// the system's own separators split it). True when it exists afterwards.
-bool MakeFolders(const std::string& path);
-
-// True when path names an existing folder.
-bool IsFolder(const std::string& path);
-
-}  // namespace mkrelease
+}  // namespace tools
