@@ -11,9 +11,13 @@
 
 #include "engine/version.h"
 #include "platform/file_attributes.h"
+#include "tests/support/file_helpers.h"
 
 namespace engine {
 namespace {
+
+using testsupport::ReadFileBytes;
+using testsupport::WriteFileBytes;
 
 // Text mode writes this line end.
 #ifdef _WIN32
@@ -57,24 +61,6 @@ ManifestEntry Entry(ActionKind action, uint32_t version, int32_t size, int32_t d
     std::snprintf(e.name, sizeof e.name, "%s", name.c_str());
     e.crc = crc;
     return e;
-}
-
-std::string ReadBytes(const char* path) {
-    std::string bytes;
-    std::FILE* file = std::fopen(path, "rb");
-    if (file == nullptr) return "<missing>";
-    char buffer[4096];
-    size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.append(buffer, got);
-    std::fclose(file);
-    return bytes;
-}
-
-void WriteBytes(const char* path, const std::string& bytes) {
-    std::FILE* file = std::fopen(path, "wb");
-    ASSERT_NE(file, nullptr);
-    std::fwrite(bytes.data(), 1, bytes.size(), file);
-    std::fclose(file);
 }
 
 // Lines with "\n" ends, as the text-mode writer puts them on this platform.
@@ -413,8 +399,9 @@ TEST_F(ManifestFileTest, LoadMissingFileLeavesTheList) {
 TEST_F(ManifestFileTest, LoadReadsEitherLineEnd) {
     for (const char* eol : {"\n", "\r\n"}) {
         SCOPED_TRACE(eol[0] == '\r' ? "CR LF" : "LF");
-        WriteBytes(path(), std::string("version = 2.0.1") + eol + "a\\b.pak = Merge(2.0.1, 10, 3, beef)" +
-                               eol + "c = CheckCRC(1.0.0, 5, 4, 1)" + eol);
+        ASSERT_TRUE(WriteFileBytes(path(), std::string("version = 2.0.1") + eol +
+                                               "a\\b.pak = Merge(2.0.1, 10, 3, beef)" + eol +
+                                               "c = CheckCRC(1.0.0, 5, 4, 1)" + eol));
         auto list = NewList();
         EXPECT_TRUE(LoadManifest(path(), list.get()));
         EXPECT_EQ(list->version, 0x020001u);
@@ -424,14 +411,14 @@ TEST_F(ManifestFileTest, LoadReadsEitherLineEnd) {
 }
 
 TEST_F(ManifestFileTest, LoadReportsAStoppedParse) {
-    WriteBytes(path(), "version = 1.0.0\na = Replace(1.0.0)\nb = Bogus(1.0.0)\n");
+    ASSERT_TRUE(WriteFileBytes(path(), "version = 1.0.0\na = Replace(1.0.0)\nb = Bogus(1.0.0)\n"));
     auto list = NewList();
     EXPECT_FALSE(LoadManifest(path(), list.get()));
     EXPECT_EQ(list->count, 1);
 }
 
 TEST_F(ManifestFileTest, LoadOfAnOverlongFileSaysEntriesWereLeftOut) {
-    WriteBytes(path(), OverlongText());
+    ASSERT_TRUE(WriteFileBytes(path(), OverlongText()));
     auto list = NewList();
     EXPECT_TRUE(LoadManifest(path(), list.get()));
     EXPECT_TRUE(list->overflowed);
@@ -444,7 +431,8 @@ TEST_F(ManifestFileTest, WriteGivesTheDocumentedFormat) {
     list->version = PackVersion(1, 2, 3);
     list->entries[list->count++] = Entry(ActionKind::Replace, PackVersion(1, 2, 3), 100, 40, "data\\a.dat", 0x1a2b);
     EXPECT_TRUE(WriteManifest(*list, path()));
-    EXPECT_EQ(ReadBytes(path()), WithLineEnds("version = 1.2.3\ndata\\a.dat = Replace(1.2.3, 100, 40, 1a2b)\n"));
+    EXPECT_EQ(ReadFileBytes(path()),
+              WithLineEnds("version = 1.2.3\ndata\\a.dat = Replace(1.2.3, 100, 40, 1a2b)\n"));
 }
 
 TEST_F(ManifestFileTest, WriteMasksVersionsAndFormatsNumbers) {
@@ -454,10 +442,11 @@ TEST_F(ManifestFileTest, WriteMasksVersionsAndFormatsNumbers) {
     list->entries[list->count++] = Entry(ActionKind::CheckCRC, 0, 2147483647, 4, "b/c", 0xDEADBEEFu);
     list->entries[list->count++] = Entry(ActionKind::DownLoad, 0, -2147483647 - 1, 0, "http://x/", 0xF);
     EXPECT_TRUE(WriteManifest(*list, path()));
-    EXPECT_EQ(ReadBytes(path()), WithLineEnds("version = 1.44.3\n"
-                                              "a = Merge(1.255.2, -1, 0, 0)\n"
-                                              "b/c = CheckCRC(0.0.0, 2147483647, 4, deadbeef)\n"
-                                              "http://x/ = DownLoad(0.0.0, -2147483648, 0, f)\n"));
+    EXPECT_EQ(ReadFileBytes(path()),
+              WithLineEnds("version = 1.44.3\n"
+                           "a = Merge(1.255.2, -1, 0, 0)\n"
+                           "b/c = CheckCRC(0.0.0, 2147483647, 4, deadbeef)\n"
+                           "http://x/ = DownLoad(0.0.0, -2147483648, 0, f)\n"));
 }
 
 TEST_F(ManifestFileTest, WriteLeavesOutCompleteAndUnknownActions) {
@@ -467,7 +456,8 @@ TEST_F(ManifestFileTest, WriteLeavesOutCompleteAndUnknownActions) {
     list->entries[list->count++] = Entry(static_cast<ActionKind>(-1), 0, 1, 1, "bad", 0);
     list->entries[list->count++] = Entry(ActionKind::Remove, 0, 0, 0, "old", 0);
     EXPECT_TRUE(WriteManifest(*list, path()));
-    EXPECT_EQ(ReadBytes(path()), WithLineEnds("version = 0.0.0\nold = Remove(0.0.0, 0, 0, 0)\n"));
+    EXPECT_EQ(ReadFileBytes(path()),
+              WithLineEnds("version = 0.0.0\nold = Remove(0.0.0, 0, 0, 0)\n"));
 }
 
 TEST_F(ManifestFileTest, WriteThenLoadGivesTheSameList) {
@@ -509,8 +499,8 @@ TEST_F(ManifestFileTest, AFullListAtItsWidestReadsBackWhole) {
                                              -2147483647 - 1, name.substr(0, 255), 0xFFFFFFFFu);
     }
     ASSERT_TRUE(WriteManifest(*list, path()));
-    EXPECT_GT(ReadBytes(path()).size(), kMaxManifestBytes);
-    EXPECT_LE(ReadBytes(path()).size(), kMaxManifestFileBytes);
+    EXPECT_GT(ReadFileBytes(path()).size(), kMaxManifestBytes);
+    EXPECT_LE(ReadFileBytes(path()).size(), kMaxManifestFileBytes);
     auto loaded = NewList();
     EXPECT_TRUE(LoadManifest(path(), loaded.get()));
     EXPECT_FALSE(loaded->overflowed);
@@ -519,13 +509,13 @@ TEST_F(ManifestFileTest, AFullListAtItsWidestReadsBackWhole) {
 }
 
 TEST_F(ManifestFileTest, WriteReplacesAReadOnlyFile) {
-    WriteBytes(path(), "old contents\n");
+    ASSERT_TRUE(WriteFileBytes(path(), "old contents\n"));
     // The C library's chmod sets the read-only attribute on Windows as well.
     ASSERT_EQ(chmod(path(), S_IRUSR), 0);
     ASSERT_TRUE(platform::IsReadOnly(path()));
     EXPECT_TRUE(WriteManifest(*NewList(), path()));
     EXPECT_FALSE(platform::IsReadOnly(path()));
-    EXPECT_EQ(ReadBytes(path()), WithLineEnds("version = 0.0.0\n"));
+    EXPECT_EQ(ReadFileBytes(path()), WithLineEnds("version = 0.0.0\n"));
 }
 
 TEST_F(ManifestFileTest, WriteFailsWhenTheFileCannotBeOpened) {
@@ -533,10 +523,10 @@ TEST_F(ManifestFileTest, WriteFailsWhenTheFileCannotBeOpened) {
 }
 
 TEST_F(ManifestFileTest, StoppedWritesLeaveTheFileAndSucceed) {
-    WriteBytes(path(), "frozen\n");
+    ASSERT_TRUE(WriteFileBytes(path(), "frozen\n"));
     ManifestWritesStopped = true;
     EXPECT_TRUE(WriteManifest(*NewList(), path()));
-    EXPECT_EQ(ReadBytes(path()), "frozen\n");
+    EXPECT_EQ(ReadFileBytes(path()), "frozen\n");
     EXPECT_TRUE(WriteManifest(*NewList(), "no_such_folder_for_manifest_test/version.ini"));
 }
 

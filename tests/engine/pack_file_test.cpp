@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -13,28 +14,14 @@
 #include "platform/file_attributes.h"
 #include "platform/file_ops.h"
 #include "platform/file_system.h"
+#include "tests/support/file_helpers.h"
 #include "tests/support/recording_message_sink.h"
 
 namespace engine {
 namespace {
 
-std::string ReadAll(const std::string& path) {
-    std::string bytes;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) return bytes;
-    char block[4096];
-    size_t got;
-    while ((got = std::fread(block, 1, sizeof block, file)) > 0) bytes.append(block, got);
-    std::fclose(file);
-    return bytes;
-}
-
-void WriteAll(const std::string& path, const std::string& bytes) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(file, nullptr);
-    std::fwrite(bytes.data(), 1, bytes.size(), file);
-    std::fclose(file);
-}
+using testsupport::ReadFileBytes;
+using testsupport::WriteFileBytes;
 
 void PutU32(std::string& bytes, size_t at, uint32_t value) {
     for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>(value >> (8 * i));
@@ -46,37 +33,14 @@ uint32_t GetU32(const std::string& bytes, size_t at) {
     return value;
 }
 
-// Removes folder with everything below it.
-void RemoveTree(const std::string& folder) {
-    std::vector<std::string> subfolders;
-    auto visit = [](void* context, const platform::DirectoryEntry& entry) {
-        static_cast<std::vector<std::pair<std::string, bool>>*>(context)->emplace_back(
-            entry.name, entry.is_directory);
-    };
-    std::vector<std::pair<std::string, bool>> entries;
-    platform::WalkDirectory(folder.c_str(), visit, &entries);
-    for (const auto& entry : entries) {
-        const std::string path = folder + "/" + entry.first;
-        if (entry.second) {
-            RemoveTree(path);
-        } else {
-            platform::SetNormalAttributes(path.c_str());
-            platform::DeleteFileAt(path.c_str());
-        }
-    }
-    platform::RemoveEmptyDirectory(folder.c_str());
-}
-
 // A fresh folder per test under the test temp folder.
 class PackFileTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        folder_ = ::testing::TempDir() + "pack_file_test_" + info->name() + "/";
-        RemoveTree(folder_);
-        ASSERT_TRUE(platform::CreateParentFolders(folder_.c_str()));
+        scratch_ = std::make_unique<testsupport::ScratchFolder>("pack-file-test");
+        folder_ = scratch_->Path().string() + "/";
     }
-    void TearDown() override { RemoveTree(folder_); }
+    void TearDown() override { scratch_.reset(); }
 
     std::string PathOf(const char* name) const { return folder_ + name; }
 
@@ -102,6 +66,7 @@ class PackFileTest : public ::testing::Test {
         return data;
     }
 
+    std::unique_ptr<testsupport::ScratchFolder> scratch_;
     std::string folder_;
     testsupport::RecordingMessageSink sink_;
 };
@@ -124,7 +89,7 @@ TEST_F(PackFileTest, OpeningAMissingFileCreatesAnEmptyArchive) {
     ASSERT_TRUE(pack.Open(path.c_str()));
     EXPECT_TRUE(pack.Entries().empty());
     EXPECT_TRUE(pack.Close());
-    std::string bytes = ReadAll(path);
+    std::string bytes = ReadFileBytes(path);
     ASSERT_EQ(bytes.size(), 32u);
     EXPECT_EQ(bytes.substr(0, 4), "PACK");
     const uint32_t expected[] = {0, 32, 32, 0, 32, 0, 0};
@@ -153,7 +118,7 @@ TEST_F(PackFileTest, WrittenFilesReadBackAndLayoutIsAsDocumented) {
     }
     pack.Close();
 
-    std::string bytes = ReadAll(path);
+    std::string bytes = ReadFileBytes(path);
     const uint32_t data_bytes = 5 + 3 + static_cast<uint32_t>(big.size());
     EXPECT_EQ(GetU32(bytes, 4), 4u);
     EXPECT_EQ(GetU32(bytes, 8), 32 + data_bytes);
@@ -232,7 +197,7 @@ TEST_F(PackFileTest, ExistingNameMovesToTheEndAndCountStays) {
     std::string source_path = PathOf("source.pak");
     MakeArchive(target_path, {{"keep", "kept"}, {"same", "old data"}});
     MakeArchive(source_path, {{"same", "new data!"}});
-    const std::string before = ReadAll(target_path);
+    const std::string before = ReadFileBytes(target_path);
     const uint32_t old_end = GetU32(before, 8);
 
     PackFile target(sink_);
@@ -243,7 +208,7 @@ TEST_F(PackFileTest, ExistingNameMovesToTheEndAndCountStays) {
     source.Close();
     ASSERT_TRUE(target.Close());
 
-    const std::string after = ReadAll(target_path);
+    const std::string after = ReadFileBytes(target_path);
     EXPECT_EQ(GetU32(after, 4), 2u);
     EXPECT_EQ(GetU32(after, 8), old_end + 9);
     EXPECT_EQ(after.size(), before.size() + 9);
@@ -291,7 +256,7 @@ TEST_F(PackFileTest, MergeReadsFilesSpreadFarApartOneByOne) {
         ASSERT_TRUE(pack.Close());
     }
     // Rewritten as: "N" at 32, "F" at far, then the index of both and their names.
-    const std::string bytes = ReadAll(path);
+    const std::string bytes = ReadFileBytes(path);
     const std::string near_tables = bytes.substr(33);  // one record and one name
     const std::string index = near_tables.substr(0, 16);
     std::string far_record(16, '\0');
@@ -339,7 +304,7 @@ TEST_F(PackFileTest, MergingAnEmptySourceWritesNothing) {
     std::string source_path = PathOf("missing_source.pak");
     MakeArchive(target_path, {{"a", "1"}});
     std::remove(source_path.c_str());
-    const std::string before = ReadAll(target_path);
+    const std::string before = ReadFileBytes(target_path);
     PackFile target(sink_);
     PackFile source(sink_);
     ASSERT_TRUE(target.Open(target_path.c_str()));
@@ -347,8 +312,8 @@ TEST_F(PackFileTest, MergingAnEmptySourceWritesNothing) {
     EXPECT_TRUE(target.MergeFrom(source));
     source.Close();
     EXPECT_TRUE(target.Close());
-    EXPECT_EQ(ReadAll(target_path), before);
-    EXPECT_EQ(ReadAll(source_path).size(), 32u);
+    EXPECT_EQ(ReadFileBytes(target_path), before);
+    EXPECT_EQ(ReadFileBytes(source_path).size(), 32u);
     EXPECT_TRUE(sink_.Shown().empty());
 }
 
@@ -454,7 +419,7 @@ TEST_F(PackFileTest, MalformedArchivesAreRefusedAndLeftAlone) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::string path = PathOf("bad.pak");
-        WriteAll(path, c.bytes);
+        ASSERT_TRUE(WriteFileBytes(path, c.bytes));
         PackFile pack(sink_);
         EXPECT_FALSE(pack.Open(path.c_str()));
         EXPECT_FALSE(pack.IsOpen());
@@ -462,9 +427,9 @@ TEST_F(PackFileTest, MalformedArchivesAreRefusedAndLeftAlone) {
         EXPECT_EQ(pack.last_error(), platform::CorruptFileError());
         EXPECT_EQ(pack.Find("a"), nullptr);
         EXPECT_TRUE(pack.Close());
-        EXPECT_EQ(ReadAll(path), c.bytes);
+        EXPECT_EQ(ReadFileBytes(path), c.bytes);
     }
-    WriteAll(PathOf("good.pak"), good);
+    ASSERT_TRUE(WriteFileBytes(PathOf("good.pak"), good));
     PackFile pack(sink_);
     EXPECT_TRUE(pack.Open(PathOf("good.pak").c_str()));
 }
@@ -479,7 +444,7 @@ TEST_F(PackFileTest, ArchivesWrittenElsewhereAreReadSoundly) {
     const size_t names = GetU32(bytes, 20);
     bytes[names + 5] = 'G';  // after the terminator of "a"
     std::string path = PathOf("foreign.pak");
-    WriteAll(path, bytes);
+    ASSERT_TRUE(WriteFileBytes(path, bytes));
 
     PackFile pack(sink_);
     ASSERT_TRUE(pack.Open(path.c_str()));
@@ -499,7 +464,7 @@ TEST_F(PackFileTest, ArchivesWrittenElsewhereAreReadSoundly) {
     for (size_t i = 1; i < sorted.size(); ++i)
         EXPECT_LE(sorted[i - 1].record.hash, sorted[i].record.hash);
     EXPECT_EQ(ReadEntryText(pack, long_name.c_str()), "3");
-    const std::string saved = ReadAll(path);
+    const std::string saved = ReadFileBytes(path);
     const std::string stored_a =
         saved.substr(GetU32(saved, 20) + 80 * (pack.Find("a") - &sorted[0]), 80);
     EXPECT_EQ(stored_a.find_first_not_of('\0', 1), std::string::npos);
@@ -526,13 +491,13 @@ TEST_F(PackFileTest, ReadOnlyArchivesAreMadeWritableAndLongPathsRefused) {
 TEST_F(PackFileTest, ReadingOnlyChangesNothing) {
     std::string path = PathOf("read.pak");
     MakeArchive(path, {{"a", "1"}});
-    const std::string before = ReadAll(path);
+    const std::string before = ReadFileBytes(path);
     PackFile pack(sink_);
     ASSERT_TRUE(pack.OpenForReading(path.c_str()));
     EXPECT_EQ(ReadEntryText(pack, "a"), "1");
     EXPECT_FALSE(pack.add_data("b", "2", 1, 0, 1));
     EXPECT_TRUE(pack.Close());
-    EXPECT_EQ(ReadAll(path), before);
+    EXPECT_EQ(ReadFileBytes(path), before);
 
     // Nothing is created either: an empty or missing file is no archive.
     std::string missing = PathOf("missing.pak");
@@ -540,10 +505,10 @@ TEST_F(PackFileTest, ReadingOnlyChangesNothing) {
     EXPECT_FALSE(pack.OpenForReading(missing.c_str()));
     EXPECT_EQ(pack.open_result(), PackOpenResult::kCannotOpen);
     EXPECT_EQ(platform::QueryPathType(missing.c_str()), platform::PathType::Missing);
-    WriteAll(missing, "");
+    ASSERT_TRUE(WriteFileBytes(missing, ""));
     EXPECT_FALSE(pack.OpenForReading(missing.c_str()));
     EXPECT_EQ(pack.open_result(), PackOpenResult::kTruncated);
-    EXPECT_EQ(ReadAll(missing), "");
+    EXPECT_EQ(ReadFileBytes(missing), "");
 }
 
 }  // namespace

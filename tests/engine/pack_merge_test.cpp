@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "platform/file_attributes.h"
 #include "platform/file_ops.h"
 #include "platform/file_system.h"
+#include "tests/support/file_helpers.h"
 #include "tests/support/recording_message_sink.h"
 
 namespace engine {
@@ -24,23 +26,8 @@ namespace {
 
 using Files = std::vector<std::pair<std::string, std::string>>;
 
-std::string ReadAll(const char* path) {
-    std::string bytes;
-    std::FILE* file = std::fopen(path, "rb");
-    if (file == nullptr) return "<missing>";
-    char block[4096];
-    size_t got;
-    while ((got = std::fread(block, 1, sizeof block, file)) > 0) bytes.append(block, got);
-    std::fclose(file);
-    return bytes;
-}
-
-bool WriteAll(const char* path, const std::string& bytes) {
-    std::FILE* file = std::fopen(path, "wb");
-    if (file == nullptr) return false;
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    return std::fclose(file) == 0 && ok;
-}
+using testsupport::ReadFileBytes;
+using testsupport::WriteFileBytes;
 
 // An archive of one file, written byte by byte so that the name may be one
 // add_data refuses.
@@ -69,27 +56,6 @@ std::string OneFileArchive(const std::string& name, const std::string& data) {
     return bytes + stored;
 }
 
-// Removes folder with everything below it.
-void RemoveTree(const std::string& folder) {
-    std::vector<std::string> subfolders;
-    auto visit = [](void* context, const platform::DirectoryEntry& entry) {
-        static_cast<std::vector<std::pair<std::string, bool>>*>(context)->emplace_back(
-            entry.name, entry.is_directory);
-    };
-    std::vector<std::pair<std::string, bool>> entries;
-    platform::WalkDirectory(folder.c_str(), visit, &entries);
-    for (const auto& entry : entries) {
-        const std::string path = folder + "/" + entry.first;
-        if (entry.second) {
-            RemoveTree(path);
-        } else {
-            platform::SetNormalAttributes(path.c_str());
-            platform::DeleteFileAt(path.c_str());
-        }
-    }
-    platform::RemoveEmptyDirectory(folder.c_str());
-}
-
 // Each test runs in an empty game directory of its own.
 class PackMergeTest : public ::testing::Test {
   protected:
@@ -97,16 +63,15 @@ class PackMergeTest : public ::testing::Test {
         char previous[1024];
         ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
         previous_ = previous;
-        const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        folder_ = ::testing::TempDir() + "pack_merge_test_" + info->name();
-        RemoveTree(folder_);
+        scratch_ = std::make_unique<testsupport::ScratchFolder>("pack-merge-test");
+        folder_ = scratch_->Path().string();
         ASSERT_TRUE(platform::CreateParentFolders((folder_ + "/data/x").c_str()));
         ASSERT_TRUE(platform::CreateParentFolders((folder_ + "/update/x").c_str()));
         ASSERT_EQ(chdir(folder_.c_str()), 0);
     }
     void TearDown() override {
         ASSERT_EQ(chdir(previous_.c_str()), 0);
-        RemoveTree(folder_);
+        scratch_.reset();
     }
 
     // The engine's '\' paths for the C library, which takes '/' everywhere.
@@ -155,6 +120,7 @@ class PackMergeTest : public ::testing::Test {
     bool Merge(const char* name) { return MergeDownloadedPack(name, channel_, sink_); }
 
     std::string previous_;
+    std::unique_ptr<testsupport::ScratchFolder> scratch_;
     std::string folder_;
     StatusChannel channel_;
     testsupport::RecordingMessageSink sink_;
@@ -193,16 +159,16 @@ TEST_F(PackMergeTest, WithoutAnArchiveInUseTheWorkingCopyBecomesIt) {
 
 TEST_F(PackMergeTest, EmptyOrMissingPacksLeaveTheArchiveAsItWasAndSucceed) {
     MakeArchive(kUpdatePackPath, {{"a", "1"}});
-    const std::string before = ReadAll(NativePath(kUpdatePackPath).c_str());
+    const std::string before = ReadFileBytes(NativePath(kUpdatePackPath).c_str());
     MakeArchive("update/empty.pak", {});
     ASSERT_TRUE(Merge("empty.pak"));
-    EXPECT_EQ(ReadAll(NativePath(kUpdatePackPath).c_str()), before);
+    EXPECT_EQ(ReadFileBytes(NativePath(kUpdatePackPath).c_str()), before);
     EXPECT_EQ(platform::QueryPathType(kTempPackPath),
               platform::PathType::Missing);  // the rename still happened
 
     ASSERT_TRUE(Merge("missing.pak"));
-    EXPECT_EQ(ReadAll(NativePath(kUpdatePackPath).c_str()), before);
-    EXPECT_EQ(ReadAll("update/missing.pak").size(), kPackHeaderBytes);  // created empty
+    EXPECT_EQ(ReadFileBytes(NativePath(kUpdatePackPath).c_str()), before);
+    EXPECT_EQ(ReadFileBytes("update/missing.pak").size(), kPackHeaderBytes);  // created empty
     std::vector<StatusRecord> records = Records();
     ASSERT_EQ(records.size(), 2u);
     EXPECT_EQ(records[1].code, RecMerging);
@@ -232,7 +198,8 @@ TEST_F(PackMergeTest, FailuresEndTheRunWithTheirRecordAndKeepTheArchive) {
         SCOPED_TRACE(c.what);
         std::remove(NativePath(kUpdatePackPath).c_str());
         if (c.hostile_update_pak) {
-            ASSERT_TRUE(WriteAll(NativePath(kUpdatePackPath).c_str(), "PACK\x01\x00\x00\x00 junk"));
+            ASSERT_TRUE(
+                WriteFileBytes(NativePath(kUpdatePackPath).c_str(), "PACK\x01\x00\x00\x00 junk"));
         } else if (c.update_is_folder) {
             ASSERT_TRUE(platform::CreateParentFolders("data\\update.pak\\x"));
             MakeArchive(kTempPackPath, {{"stale", "0"}});
@@ -240,7 +207,7 @@ TEST_F(PackMergeTest, FailuresEndTheRunWithTheirRecordAndKeepTheArchive) {
             MakeArchive(kUpdatePackPath, {{"a", "1"}});
         }
         if (c.pack != nullptr) {
-            ASSERT_TRUE(WriteAll("update/bad.pak", c.pack));
+            ASSERT_TRUE(WriteFileBytes("update/bad.pak", c.pack));
         } else {
             MakeArchive("update/bad.pak", {{"b", "2"}});
         }
@@ -248,7 +215,7 @@ TEST_F(PackMergeTest, FailuresEndTheRunWithTheirRecordAndKeepTheArchive) {
         if (c.temp_is_folder) {
             ASSERT_TRUE(platform::CreateParentFolders("data\\temp.pak\\x"));
         }
-        const std::string before = ReadAll(NativePath(kUpdatePackPath).c_str());
+        const std::string before = ReadFileBytes(NativePath(kUpdatePackPath).c_str());
 
         EXPECT_FALSE(Merge("bad.pak"));
         std::vector<StatusRecord> records = Records();
@@ -260,7 +227,7 @@ TEST_F(PackMergeTest, FailuresEndTheRunWithTheirRecordAndKeepTheArchive) {
             EXPECT_EQ(records[1].values[0], c.error);
         }
         EXPECT_NE(records[1].values[0], 0u);
-        EXPECT_EQ(ReadAll(NativePath(kUpdatePackPath).c_str()), before);
+        EXPECT_EQ(ReadFileBytes(NativePath(kUpdatePackPath).c_str()), before);
         if (c.temp_is_folder) rmdir(NativePath(kTempPackPath).c_str());
         if (c.update_is_folder) {
             EXPECT_EQ(platform::QueryPathType(kTempPackPath), platform::PathType::File);
@@ -271,10 +238,10 @@ TEST_F(PackMergeTest, FailuresEndTheRunWithTheirRecordAndKeepTheArchive) {
 
 TEST_F(PackMergeTest, AMergeThatKeepsFailingIsTriedThreeTimes) {
     MakeArchive(kUpdatePackPath, {{"a", "1"}});
-    const std::string before = ReadAll(NativePath(kUpdatePackPath).c_str());
+    const std::string before = ReadFileBytes(NativePath(kUpdatePackPath).c_str());
     // A 79-character name fits the source's 80 bytes but add_data refuses it.
     const std::string long_name(79, 'n');
-    ASSERT_TRUE(WriteAll("update/long.pak", OneFileArchive(long_name, "x")));
+    ASSERT_TRUE(WriteFileBytes("update/long.pak", OneFileArchive(long_name, "x")));
 
     EXPECT_FALSE(Merge("long.pak"));
     std::vector<StatusRecord> records = Records();
@@ -286,7 +253,7 @@ TEST_F(PackMergeTest, AMergeThatKeepsFailingIsTriedThreeTimes) {
         EXPECT_EQ(message.text, "FileName Too Long\n" + long_name);
         EXPECT_EQ(message.caption, "add_data Failed");
     }
-    EXPECT_EQ(ReadAll(NativePath(kUpdatePackPath).c_str()), before);
+    EXPECT_EQ(ReadFileBytes(NativePath(kUpdatePackPath).c_str()), before);
 }
 
 // Ends the process on the first message box without any cleanup, as if it
@@ -302,19 +269,21 @@ TEST_F(PackMergeTest, AMergeKilledWhileSavingLeavesTheArchiveAndTheNextRunComple
     // box after every file has been added to the working copy and before its
     // index is written: the process dies at the worst moment.
     const std::string long_name(79, 'q');
-    ASSERT_TRUE(WriteAll(NativePath(kUpdatePackPath).c_str(), OneFileArchive(long_name, "old")));
+    ASSERT_TRUE(
+        WriteFileBytes(NativePath(kUpdatePackPath).c_str(), OneFileArchive(long_name, "old")));
     Files patch;
     for (int i = 0; i < 300; ++i)
         patch.emplace_back("file" + std::to_string(i), std::string(1000, 'a' + i % 26));
     MakeArchive("update/patch.pak", patch);
-    const std::string before = ReadAll(NativePath(kUpdatePackPath).c_str());
+    const std::string before = ReadFileBytes(NativePath(kUpdatePackPath).c_str());
 
     KillingSink killing;
     EXPECT_EXIT(MergeDownloadedPack("patch.pak", channel_, killing),
                 ::testing::ExitedWithCode(KillingSink::kKilledExitCode), "");
-    EXPECT_EQ(ReadAll(NativePath(kUpdatePackPath).c_str()), before);
+    EXPECT_EQ(ReadFileBytes(NativePath(kUpdatePackPath).c_str()), before);
     // The working copy was left with the added data but not its index.
-    EXPECT_EQ(ReadAll(NativePath(kTempPackPath).c_str()).size(), kPackHeaderBytes + 3 + 300 * 1000);
+    EXPECT_EQ(ReadFileBytes(NativePath(kTempPackPath).c_str()).size(),
+              kPackHeaderBytes + 3 + 300 * 1000);
 
     ASSERT_TRUE(Merge("patch.pak"));
     Files merged = Contents(kUpdatePackPath);

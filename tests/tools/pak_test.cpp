@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/pack_file.h"
-#include "platform/file_ops.h"
+#include "tests/support/file_helpers.h"
 #include "tests/support/recording_message_sink.h"
 #include "tests/tools/release_folders.h"
 #include "tools/common/console_text.h"
@@ -22,24 +22,8 @@ namespace {
 const char kUpgradeCp936[] = "\xC9\xFD\xBC\xB6";
 const char kUpgradeUtf8[] = "\xE5\x8D\x87\xE7\xBA\xA7";
 
-std::string ReadAll(const std::string& path) {
-    std::string bytes;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) return "<missing>";
-    char block[4096];
-    size_t got;
-    while ((got = std::fread(block, 1, sizeof block, file)) > 0) bytes.append(block, got);
-    std::fclose(file);
-    return bytes;
-}
-
-bool WriteAll(const std::string& path, const std::string& bytes) {
-    if (!platform::CreateParentFolders(path.c_str())) return false;
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) return false;
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    return std::fclose(file) == 0 && ok;
-}
+using testsupport::ReadFileBytes;
+using testsupport::WriteFileBytes;
 
 std::string Contents(std::FILE* file) {
     std::string text;
@@ -136,9 +120,9 @@ TEST(SafeArchiveNameTest, OnlyPathsBelowTheFolderAreExtracted) {
 
 TEST_F(PakTest, ArchivesMadeByPakReadBackThroughPackFile) {
     const std::string gbk_name = std::string("ui\\") + kUpgradeCp936 + ".bmp";
-    ASSERT_TRUE(WriteAll(PathOf("src/" + Native(gbk_name)), "bitmap"));
-    ASSERT_TRUE(WriteAll(PathOf("src/a.txt"), "hello"));
-    ASSERT_TRUE(WriteAll(PathOf("src/empty"), ""));
+    ASSERT_TRUE(WriteFileBytes(PathOf("src/" + Native(gbk_name)), "bitmap"));
+    ASSERT_TRUE(WriteFileBytes(PathOf("src/a.txt"), "hello"));
+    ASSERT_TRUE(WriteFileBytes(PathOf("src/empty"), ""));
     ASSERT_EQ(Run({"create", PathOf("made.pak"), PathOf("src")}), kExitOk) << err_;
     EXPECT_NE(out_.find("3 files stored"), std::string::npos);
 
@@ -177,8 +161,8 @@ TEST_F(PakTest, ArchivesMadeByPackFileListExtractAndMergeWithPak) {
     EXPECT_NE(out_.find(tools::ForConsole(gbk_name)), std::string::npos) << out_;
 
     ASSERT_EQ(Run({"extract", PathOf("engine.pak"), PathOf("out")}), kExitOk) << err_;
-    EXPECT_EQ(ReadAll(PathOf("out/" + Native(gbk_name))), "text");
-    EXPECT_EQ(ReadAll(PathOf("out/Readme.TXT")), "upper");
+    EXPECT_EQ(ReadFileBytes(PathOf("out/" + Native(gbk_name))), "text");
+    EXPECT_EQ(ReadFileBytes(PathOf("out/Readme.TXT")), "upper");
 
     ASSERT_EQ(Run({"merge", PathOf("merged.pak"), PathOf("engine.pak")}), kExitOk) << err_;
     ASSERT_EQ(Run({"merge", PathOf("merged.pak"), PathOf("engine.pak")}), kExitOk) << err_;
@@ -199,13 +183,13 @@ TEST_F(PakTest, ExtractSkipsNamesThatLeaveTheFolder) {
     }
     EXPECT_EQ(Run({"extract", PathOf("evil.pak"), PathOf("out")}), kExitFailed);
     EXPECT_NE(err_.find("skipped"), std::string::npos) << err_;
-    EXPECT_EQ(ReadAll(PathOf("out/ok.txt")), "good");
-    EXPECT_EQ(ReadAll(PathOf("escaped.txt")), "<missing>");
+    EXPECT_EQ(ReadFileBytes(PathOf("out/ok.txt")), "good");
+    EXPECT_EQ(ReadFileBytes(PathOf("escaped.txt")), "<missing>");
 }
 
 TEST_F(PakTest, BadInputGivesAClearMessageAndANonZeroExit) {
-    ASSERT_TRUE(WriteAll(PathOf("short.pak"), "PACK"));
-    ASSERT_TRUE(WriteAll(PathOf("long/" + std::string(79, 'n')), "x"));
+    ASSERT_TRUE(WriteFileBytes(PathOf("short.pak"), "PACK"));
+    ASSERT_TRUE(WriteFileBytes(PathOf("long/" + std::string(79, 'n')), "x"));
     struct Case {
         std::vector<std::string> args;
         int code;
@@ -227,8 +211,8 @@ TEST_F(PakTest, BadInputGivesAClearMessageAndANonZeroExit) {
         EXPECT_EQ(Run(c.args), c.code);
         EXPECT_NE(err_.find(c.message), std::string::npos) << err_;
     }
-    EXPECT_EQ(ReadAll(PathOf("c.pak")), "<missing>");
-    EXPECT_EQ(ReadAll(PathOf("t.pak")), "<missing>");
+    EXPECT_EQ(ReadFileBytes(PathOf("c.pak")), "<missing>");
+    EXPECT_EQ(ReadFileBytes(PathOf("t.pak")), "<missing>");
 }
 
 void PutU32(std::string& bytes, size_t at, uint32_t value) {
@@ -243,7 +227,7 @@ TEST_F(PakTest, VerifyReportsEveryBrokenRule) {
         ASSERT_TRUE(pack.add_data("zz", "2", 1, 0, 1));
         ASSERT_TRUE(pack.Close());
     }
-    const std::string good = ReadAll(PathOf("good.pak"));
+    const std::string good = ReadFileBytes(PathOf("good.pak"));
     const size_t index = 34;  // header and two data bytes
     auto patched = [&good](size_t at, uint32_t value) {
         std::string bytes = good;
@@ -271,7 +255,7 @@ TEST_F(PakTest, VerifyReportsEveryBrokenRule) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ASSERT_TRUE(WriteAll(PathOf("bad.pak"), c.bytes));
+        ASSERT_TRUE(WriteFileBytes(PathOf("bad.pak"), c.bytes));
         EXPECT_EQ(Run({"verify", PathOf("bad.pak")}), kExitFailed);
         EXPECT_NE(out_.find(c.message), std::string::npos) << out_;
     }

@@ -7,10 +7,11 @@
 #include <fstream>
 #include <iterator>
 #include <map>
-#include <random>
 #include <string>
 #include <system_error>
 #include <vector>
+
+#include "tests/support/file_helpers.h"
 
 namespace releasetest {
 
@@ -34,13 +35,7 @@ inline std::string ReadFile(const std::filesystem::path& path) {
 
 // A text file as a program wrote it, with CR LF (Windows text mode) read as LF.
 inline std::string ReadText(const std::filesystem::path& path) {
-    std::string text = ReadFile(path);
-    std::string out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
-        out += text[i];
-    }
-    return out;
+    return testsupport::WithLfEnds(ReadFile(path));
 }
 
 inline bool WriteTree(const std::filesystem::path& root, const Tree& tree) {
@@ -85,32 +80,12 @@ inline Tree ReadTree(const std::filesystem::path& root, bool skip_updater_state 
     return tree;
 }
 
-// A folder under the temp folder, empty at the start, removed at the end.
-// Its name carries a random part: the same test may run at the same time in
-// another build tree.
-class ScratchFolder {
-public:
+// A scratch folder named release-test-<name>-<random>.
+class ScratchFolder : public testsupport::ScratchFolder {
+  public:
     explicit ScratchFolder(const std::string& name)
-        : path_(std::filesystem::temp_directory_path() /
-                ("release-test-" + name + "-" + std::to_string(std::random_device()()))) {
-        Clear();
-        std::filesystem::create_directories(path_);
-    }
-    ~ScratchFolder() { Clear(); }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-    const std::filesystem::path& Path() const { return path_; }
-    std::string Sub(const std::string& relative) const { return (path_ / relative).string(); }
-
-private:
-    void Clear() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    std::filesystem::path path_;
+        : testsupport::ScratchFolder("release-test-" + name) {}
 };
-
 
 // Runs a tool's in-process entry with argv, capturing its two streams.
 template <typename Entry>

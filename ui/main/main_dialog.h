@@ -40,12 +40,6 @@
 
 namespace mainwin {
 
-// The dialog's results.
-constexpr int32_t kResultGameStarted = 0;
-constexpr int32_t kResultHandedOver = 1;
-constexpr int32_t kResultExit = 2;
-constexpr int32_t kResultClose = 1022;
-
 // Timers of the window.
 constexpr UINT_PTR kProgressTimer = 1;
 constexpr UINT_PTR kCountdownTimer = 2;

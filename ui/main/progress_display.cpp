@@ -9,12 +9,6 @@ namespace mainwin {
 
 namespace {
 
-// Results of the main dialog that the progress display ends it with.
-constexpr int32_t kResultManualDownload = 0;
-constexpr int32_t kResultHandedOver = 1;
-// The manual download dialog's "关闭".
-constexpr int32_t kManualDownloadClosed = 2;
-
 constexpr int kMajorShift = 16;
 constexpr int kMinorShift = 8;
 
@@ -158,11 +152,11 @@ void ProgressDisplay::Handle(const engine::StatusRecord& record) {
     case engine::RecManualDownload:
         skin::SetManualDownloadAddress(record.text);
         view_.SetStatusText("请手动下载更新！");
-        if (view_.RunManualDownloadDialog() == kManualDownloadClosed) {
+        if (view_.RunManualDownloadDialog() == skin::kManualDownloadClosed) {
             view_.StopProgressTimer();
             view_.EnableUpdateButton(true);
         } else {
-            view_.EndDialogUnderRunLock(kResultManualDownload);
+            view_.EndDialogUnderRunLock(kResultGameStarted);
         }
         return;
     default:

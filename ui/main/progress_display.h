@@ -23,6 +23,12 @@
 
 namespace mainwin {
 
+// Results of the main dialog (its process's exit code).
+constexpr int32_t kResultGameStarted = 0;  // also: the player chose the manual download
+constexpr int32_t kResultHandedOver = 1;   // the run started a program that replaces the updater
+constexpr int32_t kResultExit = 2;         // exit button, Escape, system close
+constexpr int32_t kResultClose = 1022;     // close button
+
 // A stalled download (last record a file progress record) is restarted after
 // this long without a record.
 constexpr uint32_t kStallRestartMs = 45000;

@@ -55,6 +55,12 @@ std::string WaitForStatusPrefix(HWND window, const std::string& prefix, DWORD ti
     return text;
 }
 
+// The updater paints in its own time: give it a moment after the state changed.
+bool Screenshot(HWND window, const std::string& file_name) {
+    testsupport::PumpMessages(400);
+    return testsupport::SaveWindowScreenshot(window, file_name);
+}
+
 class MainWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -131,20 +137,20 @@ TEST_F(MainWindowTest, CountdownDownloadCompleteForEverySkin) {
         // The player picks the second entry during the countdown.
         ASSERT_EQ(testsupport::ClickControl(window, kServer2), ClickResult::kClicked);
         EXPECT_TRUE(testsupport::WaitForControlText(window, kStatus, "7 秒后自动连接当前选中的服务器进行升级！", kWaitMs));
-        EXPECT_TRUE(testsupport::SaveWindowScreenshot(window, "main_countdown" + suffix));
+        EXPECT_TRUE(Screenshot(window, "main_countdown" + suffix));
         EXPECT_TRUE(testsupport::WaitForControlText(window, kStatus, "1 秒后自动连接当前选中的服务器进行升级！", kWaitMs));
 
         const std::string downloading = WaitForStatusPrefix(window, "下载 big.dat (", kWaitMs);
         EXPECT_EQ(downloading.compare(0, 14, "下载 big.dat ("), 0) << testsupport::GbkToUtf8(downloading);
         EXPECT_EQ(testsupport::ControlEnabled(window, kUpdate), 0);
         EXPECT_EQ(testsupport::ControlEnabled(window, kServer1), 0);
-        EXPECT_TRUE(testsupport::SaveWindowScreenshot(window, "main_downloading" + suffix));
+        EXPECT_TRUE(Screenshot(window, "main_downloading" + suffix));
 
         EXPECT_TRUE(testsupport::WaitForControlText(window, kStatus, "升级完成(本地版本1.0.1)", 60000));
         EXPECT_TRUE(testsupport::WaitForControlEnabled(window, kStart, true, kWaitMs));
         EXPECT_EQ(testsupport::WindowTitle(window), "青霄梦录自动升级程序(本地版本1.0.1)");
         EXPECT_EQ(testsupport::ControlEnabled(window, kUpdate), 0);
-        EXPECT_TRUE(testsupport::SaveWindowScreenshot(window, "main_complete" + suffix));
+        EXPECT_TRUE(Screenshot(window, "main_complete" + suffix));
         std::string cursel;
         folder.Read("updatecfg.ini", &cursel);
         EXPECT_NE(cursel.find("cursel=1"), std::string::npos) << "the chosen entry is remembered";
@@ -176,7 +182,7 @@ TEST_F(MainWindowTest, NoConnectionForEverySkin) {
         EXPECT_TRUE(testsupport::WaitForControlText(window, kStatus, "连接升级服务器失败！", kWaitMs));
         EXPECT_TRUE(testsupport::WaitForControlEnabled(window, kUpdate, true, kWaitMs));
         EXPECT_EQ(testsupport::ControlVisible(window, kServer1), 0);
-        EXPECT_TRUE(testsupport::SaveWindowScreenshot(
+        EXPECT_TRUE(Screenshot(
             window, "main_failure_nbgtype" + std::to_string(nbgtype) + ".png"));
         ASSERT_EQ(testsupport::ClickControl(window, kExit), ClickResult::kClicked);
         EXPECT_EQ(ExitCode(), 2u);
@@ -251,9 +257,9 @@ TEST_F(MainWindowTest, ManualDownloadDialog) {
         HWND dialog = testsupport::WaitForWindow(updater->Pid(), "#32770", "", kWaitMs);
         ASSERT_NE(dialog, nullptr);
         testsupport::PumpMessages(300);
-        EXPECT_TRUE(testsupport::SaveWindowScreenshot(
+        EXPECT_TRUE(Screenshot(
             dialog, "manual_download_nbgtype" + std::to_string(nbgtype) + ".png"));
-        EXPECT_TRUE(testsupport::SaveWindowScreenshot(
+        EXPECT_TRUE(Screenshot(
             window, "main_manual_download_nbgtype" + std::to_string(nbgtype) + ".png"));
         // Escape does not end it; "关闭" does.
         PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
@@ -266,6 +272,69 @@ TEST_F(MainWindowTest, ManualDownloadDialog) {
         ASSERT_EQ(testsupport::ClickControl(window, kClose), ClickResult::kClicked);
         EXPECT_EQ(ExitCode(), 1022u);
     }
+}
+
+// A release whose program ends the updater: the window ends with 1 once the
+// worker has started it.
+TEST_F(MainWindowTest, ProgramThatEndsTheUpdaterHandsOver) {
+    std::string program;
+    ASSERT_TRUE(folder.Read("game.exe", &program));
+    testsupport::WriteServedFile(servers, "main_window_handover/patch.wz", program);
+    testsupport::WriteServedFile(servers, "main_window_handover/version.ini",
+                                 "version = 1.0.1\n" + Line("patch.wz", "ExecuteExit", program));
+    Configure(0, 0, servers.http_base + "/main_window_handover", "");
+    HWND window = Start();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(ExitCode(), 1u);
+    std::string launch;
+    // The downloaded program runs where it was downloaded.
+    for (int i = 0; i < 100 && !folder.Read("update\\patch.wz.launch.txt", &launch); ++i) Sleep(50);
+    EXPECT_NE(launch.find("patch.wz"), std::string::npos) << "the program ran";
+}
+
+// "下载" opens the server's address in iexplore (a recorder stands in for it
+// here) and ends the updater with 0.
+TEST_F(MainWindowTest, ManualDownloadChosenOpensTheAddress) {
+    char system[MAX_PATH];
+    ASSERT_GT(GetSystemDirectoryA(system, sizeof system), 0u);
+    const std::string iexplore = std::string(system) + "\\iexplore.exe";
+    const std::string saved = folder.PathOf("iexplore.saved");
+    ASSERT_TRUE(CopyFileA(iexplore.c_str(), saved.c_str(), FALSE));
+    ASSERT_TRUE(CopyFileA(testsupport::HelperProgram("fake_game.exe").c_str(), iexplore.c_str(), FALSE));
+    const std::string record = iexplore + ".launch.txt";
+    DeleteFileA(record.c_str());
+
+    testsupport::WriteServedFile(servers, "main_window_manual_chosen/version.ini",
+                                 "version = 1.0.1\ndl.example.com/new = DownLoad(1.0.1, 0, 0, 0)\n");
+    Configure(0, 2, servers.http_base + "/main_window_manual_chosen", "");
+    HWND window = Start();
+    ASSERT_NE(window, nullptr);
+    HWND dialog = testsupport::WaitForWindow(updater->Pid(), "#32770", "", kWaitMs);
+    ASSERT_NE(dialog, nullptr);
+    // At 96 pixels per inch the buttons are one 63 x 29 image each.
+    for (int id : {1023, 1024}) {
+        RECT r;
+        ASSERT_TRUE(GetWindowRect(GetDlgItem(dialog, id), &r));
+        EXPECT_EQ(r.right - r.left, 63) << id;
+        EXPECT_EQ(r.bottom - r.top, 29) << id;
+    }
+    ASSERT_EQ(testsupport::ClickControl(dialog, 1023), ClickResult::kClicked);
+    EXPECT_EQ(ExitCode(), 0u);
+    std::string opened;
+    for (int i = 0; i < 200; ++i) {
+        FILE* file = std::fopen(record.c_str(), "rb");
+        if (file != nullptr) {
+            char text[1024] = {};
+            std::fread(text, 1, sizeof text - 1, file);
+            std::fclose(file);
+            opened = text;
+            break;
+        }
+        Sleep(50);
+    }
+    CopyFileA(saved.c_str(), iexplore.c_str(), FALSE);
+    DeleteFileA(record.c_str());
+    EXPECT_NE(opened.find("http://dl.example.com/new"), std::string::npos) << opened;
 }
 
 }  // namespace
