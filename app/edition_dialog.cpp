@@ -23,19 +23,7 @@ constexpr char kTitle[] = "青霄梦录通用升级程序";
 int32_t EditionDialog::Run(HWND owner) {
     const std::vector<uint32_t> dialog_template = mainwin::LoadHostedDialogTemplate(IDD_EDITION);
     if (dialog_template.empty()) return kEditionDialogCancelled;
-    const INT_PTR result = DialogBoxIndirectParamA(
-        GetModuleHandleA(nullptr), reinterpret_cast<const DLGTEMPLATE*>(dialog_template.data()),
-        owner, Procedure, reinterpret_cast<LPARAM>(this));
-    return static_cast<int32_t>(result);
-}
-
-INT_PTR CALLBACK EditionDialog::Procedure(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
-    if (message == WM_INITDIALOG) {
-        SetWindowLongPtrA(dialog, GWLP_USERDATA, lparam);
-        reinterpret_cast<EditionDialog*>(lparam)->dialog_ = dialog;
-    }
-    auto* self = reinterpret_cast<EditionDialog*>(GetWindowLongPtrA(dialog, GWLP_USERDATA));
-    return self == nullptr ? FALSE : self->Handle(message, wparam, lparam);
+    return RunFromTemplate(owner, reinterpret_cast<const DLGTEMPLATE*>(dialog_template.data()));
 }
 
 INT_PTR EditionDialog::Handle(UINT message, WPARAM wparam, LPARAM lparam) {

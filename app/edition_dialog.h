@@ -22,22 +22,18 @@
 #include "app/edition_config.h"
 #include "ui/skin/bitmap_button.h"
 #include "ui/skin/gdi_handles.h"
+#include "ui/skin/modal_dialog.h"
 
 namespace app {
 
 constexpr int32_t kEditionDialogCancelled = -1;
 
-class EditionDialog {
+class EditionDialog final : public skin::ModalDialog {
 public:
-    EditionDialog() = default;
-    EditionDialog(const EditionDialog&) = delete;
-    EditionDialog& operator=(const EditionDialog&) = delete;
-
     int32_t Run(HWND owner);
 
 private:
-    static INT_PTR CALLBACK Procedure(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam);
-    INT_PTR Handle(UINT message, WPARAM wparam, LPARAM lparam);
+    INT_PTR Handle(UINT message, WPARAM wparam, LPARAM lparam) override;
     void Open();
     // False when the dialog has already ended (a bad kind).
     bool ListEntries(EditionChoice* choice);
@@ -50,7 +46,6 @@ private:
         int32_t Count;
     };
 
-    HWND dialog_ = nullptr;
     skin::Bitmap Background;
     skin::BitmapButton ok_button_;
     skin::BitmapButton cancel_button_;

@@ -10,6 +10,7 @@
 #include "ui/skin/bitmap_button.h"
 #include "ui/skin/dialog_layout.h"
 #include "ui/skin/gdi_handles.h"
+#include "ui/skin/modal_dialog.h"
 #include "ui/skin/region_from_bitmap.h"
 #include "ui/skin/resource.h"
 #include "ui/skin/skin_paint.h"
@@ -58,35 +59,17 @@ FolderBoxBrush& ProcessFolderBoxBrush() {
     return brush;
 }
 
-class SettingsDialog {
+class SettingsDialog final : public skin::ModalDialog {
 public:
-    SettingsDialog() = default;
-    SettingsDialog(const SettingsDialog&) = delete;
-    SettingsDialog& operator=(const SettingsDialog&) = delete;
-
-    int32_t Run(HWND owner) {
-        const INT_PTR result = DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDD_SETTINGS),
-                                               owner, Procedure, reinterpret_cast<LPARAM>(this));
-        return static_cast<int32_t>(result);
-    }
+    int32_t Run(HWND owner) { return RunFromResource(owner, IDD_SETTINGS); }
 
 private:
-    static INT_PTR CALLBACK Procedure(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
-        if (message == WM_INITDIALOG) {
-            SetWindowLongPtrA(dialog, GWLP_USERDATA, lparam);
-            reinterpret_cast<SettingsDialog*>(lparam)->dialog_ = dialog;
-        }
-        auto* self = reinterpret_cast<SettingsDialog*>(GetWindowLongPtrA(dialog, GWLP_USERDATA));
-        return self == nullptr ? FALSE : self->Handle(message, wparam, lparam);
-    }
-
-    INT_PTR Handle(UINT message, WPARAM wparam, LPARAM lparam);
+    INT_PTR Handle(UINT message, WPARAM wparam, LPARAM lparam) override;
     void Open();
     void Rescale();
     void Browse();
     void Save();
 
-    HWND dialog_ = nullptr;
     skin::Bitmap Background;
     skin::BitmapButton ok_button_;
     skin::BitmapButton cancel_button_;
