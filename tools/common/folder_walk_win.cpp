@@ -1,16 +1,12 @@
 // The folder walk over FindFirstFileA (names in the ANSI code page).
-#include "tools/common/folder_tree.h"
+#include "tools/common/folder_walk.h"
 
 #include <windows.h>
 
-#include <algorithm>
-
 namespace tools {
 
-namespace {
-
-bool Walk(const std::string& root, const std::string& relative, int depth,
-          std::vector<TreeItem>* items, std::string* error) {
+bool WalkFolder(const std::string& root, const std::string& relative, int depth,
+                std::vector<TreeItem>* items, std::string* error) {
     const std::string folder = relative.empty() ? root : root + "/" + relative;
     if (depth > kMaxFolderDepth) {
         *error = folder + ": folders nested too deep";
@@ -30,27 +26,18 @@ bool Walk(const std::string& root, const std::string& relative, int depth,
         const std::string path = relative.empty() ? name : relative + "/" + name;
         if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
             items->push_back({path, true, 0});
-            if (!Walk(root, path, depth + 1, items, error)) {
+            if (!WalkFolder(root, path, depth + 1, items, error)) {
                 ok = false;
                 break;
             }
         } else {
-            const uint64_t size = (static_cast<uint64_t>(found.nFileSizeHigh) << 32) | found.nFileSizeLow;
+            const uint64_t size =
+                (static_cast<uint64_t>(found.nFileSizeHigh) << 32) | found.nFileSizeLow;
             items->push_back({path, false, size});
         }
     } while (FindNextFileA(find, &found));
     FindClose(find);
     return ok;
-}
-
-}  // namespace
-
-bool ListTree(const std::string& root, std::vector<TreeItem>* items, std::string* error) {
-    items->clear();
-    if (!Walk(root, "", 0, items, error)) return false;
-    std::sort(items->begin(), items->end(),
-              [](const TreeItem& a, const TreeItem& b) { return a.path < b.path; });
-    return true;
 }
 
 }  // namespace tools

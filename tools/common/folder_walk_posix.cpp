@@ -1,17 +1,13 @@
 // The folder walk over opendir and readdir.
-#include "tools/common/folder_tree.h"
+#include "tools/common/folder_walk.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
 
-#include <algorithm>
-
 namespace tools {
 
-namespace {
-
-bool Walk(const std::string& root, const std::string& relative, int depth,
-          std::vector<TreeItem>* items, std::string* error) {
+bool WalkFolder(const std::string& root, const std::string& relative, int depth,
+                std::vector<TreeItem>* items, std::string* error) {
     const std::string folder = relative.empty() ? root : root + "/" + relative;
     if (depth > kMaxFolderDepth) {
         *error = folder + ": folders nested too deep";
@@ -35,7 +31,7 @@ bool Walk(const std::string& root, const std::string& relative, int depth,
         }
         if (S_ISDIR(info.st_mode)) {
             items->push_back({path, true, 0});
-            if (!Walk(root, path, depth + 1, items, error)) {
+            if (!WalkFolder(root, path, depth + 1, items, error)) {
                 ok = false;
                 break;
             }
@@ -45,16 +41,6 @@ bool Walk(const std::string& root, const std::string& relative, int depth,
     }
     closedir(dir);
     return ok;
-}
-
-}  // namespace
-
-bool ListTree(const std::string& root, std::vector<TreeItem>* items, std::string* error) {
-    items->clear();
-    if (!Walk(root, "", 0, items, error)) return false;
-    std::sort(items->begin(), items->end(),
-              [](const TreeItem& a, const TreeItem& b) { return a.path < b.path; });
-    return true;
 }
 
 }  // namespace tools
