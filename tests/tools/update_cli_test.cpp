@@ -19,7 +19,6 @@
 #include "tools/mkrelease/commands.h"
 #include "tools/update-cli/cli.h"
 #include "tools/update-cli/progress_view.h"
-#include "tools/update-cli/status_lines.h"
 
 namespace {
 
@@ -52,48 +51,6 @@ const std::string kManualDownload =
     "\xE8\xAF\xB7\xE6\x89\x8B\xE5\x8A\xA8\xE4\xB8\x8B\xE8\xBD\xBD\xE6\x9B\xB4\xE6\x96\xB0\xEF\xBC\x81";
 constexpr size_t kCharacterBytes = 3;
 #endif
-
-engine::StatusRecord Record(uint8_t code, const char* text, uint32_t v0 = 0, uint32_t v1 = 0) {
-    engine::StatusRecord record{};
-    record.code = code;
-    std::snprintf(record.text, sizeof record.text, "%s", text);
-    record.values[0] = v0;
-    record.values[1] = v1;
-    return record;
-}
-
-// The texts are the window's, byte for byte in GBK.
-TEST(StatusLinesTest, RecordsBecomeTheWindowsTexts) {
-    updatecli::RunFigures figures;
-    figures.total_files = 3;
-    figures.done_bytes = 5000;
-    figures.total_bytes = 9000;
-    figures.local_version = 0x010002;
-    struct Case {
-        engine::StatusRecord record;
-        std::string gbk;
-    };
-    const Case cases[] = {
-        {Record(engine::RecTotals, "", 3, 9000), "\xD7\xDC\xB9\xB2 3 \xB8\xF6\xCE\xC4\xBC\xFE(5 KB/9 KB)"},
-        {Record(engine::RecProgress, "data/a.pak", 2048, 1000),
-         "\xCF\xC2\xD4\xD8 data/a.pak (1 KB/2 KB)\xA3\xAC\xD7\xDC\xB9\xB2 3 \xB8\xF6\xCE\xC4\xBC\xFE(5 KB/9 KB)"},
-        {Record(engine::RecMerging, "p.pak"),
-         "\xCF\xC2\xD4\xD8\xCD\xEA\xB3\xC9\xA3\xAC\xD5\xFD\xD4\xDA\xBA\xCF\xB2\xA2 p.pak"},
-        {Record(engine::RecDone, ""), "\xC9\xFD\xBC\xB6\xCD\xEA\xB3\xC9(\xB1\xBE\xB5\xD8\xB0\xE6\xB1\xBE" "1.0.2)"},
-        {Record(engine::RecDownloadFailed, "", 18),
-         "\xB8\xFC\xD0\xC2\xCA\xA7\xB0\xDC,\xC7\xEB\xB3\xA2\xCA\xD4\xC6\xE4\xCB\xFB\xC9\xFD\xBC\xB6\xB7\xFE\xCE\xF1"
-         "\xC6\xF7,\xB4\xED\xCE\xF3\xB4\xFA\xC2\xEB(18)"},
-        {Record(engine::RecManualDownload, "http://x"), "\xC7\xEB\xCA\xD6\xB6\xAF\xCF\xC2\xD4\xD8\xB8\xFC\xD0\xC2\xA3\xA1"},
-        {Record(7, "ignored"), ""},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(updatecli::StatusText(c.record, figures), c.gbk) << static_cast<int>(c.record.code);
-    }
-    EXPECT_EQ(updatecli::FileFailedBoxCaption(5), "\xB4\xED\xCE\xF3(5)");
-
-    const std::pair<int32_t, int32_t> sizes[] = {{0, 0}, {1, 1}, {1024, 1}, {1025, 2}, {0x7FFFFFFF, 2097152}};
-    for (const auto& [bytes, kb] : sizes) EXPECT_EQ(updatecli::KiloBytes(bytes), kb) << bytes;
-}
 
 TEST(ProgressViewTest, BarLineFillsTheTerminalWidthWithoutSplittingACharacter) {
     const std::string line = updatecli::BarLine("some status", 50, 100, 40);

@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "engine/status_records.h"
+#include "engine/status_text.h"
 #include "engine/update_worker.h"
 #include "platform/clock.h"
 #include "tools/common/console_text.h"
 #include "tools/update-cli/progress_view.h"
-#include "tools/update-cli/status_lines.h"
 #include "tools/update-cli/terminal.h"
 
 namespace updatecli {
@@ -76,7 +76,7 @@ private:
     // Handles one record; returns an exit code when the run has ended, or -1.
     int Handle(const engine::StatusRecord& record);
     int Stop();
-    RunFigures Figures() const;
+    engine::RunFigures Figures() const;
 
     const Options& options_;
     std::FILE* out_;
@@ -92,8 +92,8 @@ private:
     uint8_t last_record_code_ = 0;
 };
 
-RunFigures Session::Figures() const {
-    RunFigures figures;
+engine::RunFigures Session::Figures() const {
+    engine::RunFigures figures;
     figures.total_files = total_files_;
     figures.done_bytes = worker_->DoneBytes.load();
     figures.total_bytes = worker_->TotalBytes.load();
@@ -134,7 +134,7 @@ int Session::EndedByItself() {
         std::fprintf(err_, "update-cli: a program from the update was started; it finishes the update\n");
         return kExitHandedOver;
     }
-    view_.Line(NoConnectionText());
+    view_.Line(engine::kNoConnectionText);
     return kExitNoConnection;
 }
 
@@ -150,8 +150,10 @@ int Session::Stop() {
 
 int Session::Handle(const engine::StatusRecord& record) {
     if (record.code == engine::RecTotals) total_files_ = static_cast<int32_t>(record.values[0]);
-    const RunFigures figures = Figures();
-    const std::string text = StatusText(record, figures);
+    const engine::RunFigures figures = Figures();
+    char line[engine::kStatusLineBytes];
+    engine::FormatStatusLine(record, figures, line);
+    const std::string text = line;
     switch (record.code) {
         case engine::RecProgress:
             view_.Progress(text, figures.done_bytes, figures.total_bytes, platform::TickMs());
@@ -178,8 +180,10 @@ int Session::Handle(const engine::StatusRecord& record) {
             return kExitMergeFailed;
         case engine::RecFileFailed:
             view_.Line(text);
-            std::fprintf(err_, "%s\n%s\n", tools::ForConsole(FileFailedBoxCaption(record.values[0])).c_str(),
-                         tools::ForConsole(FileFailedBoxText()).c_str());
+            char caption[engine::kFileFailedCaptionBytes];
+            engine::FormatFileFailedCaption(record.values[0], caption);
+            std::fprintf(err_, "%s\n%s\n", tools::ForConsole(caption).c_str(),
+                         tools::ForConsole(engine::kFileFailedBoxText).c_str());
             std::fprintf(err_, "update-cli: %s (system error %u)\n", tools::ForConsole(record.text).c_str(),
                          record.values[0]);
             return kExitFileFailed;

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "engine/status_text.h"
 #include "engine/worker_thread.h"
 #include "platform/lock.h"
 #include "ui/main/atl_browser.h"
@@ -227,7 +228,7 @@ void MainDialog::OnCommand(int id) {
 
 void MainDialog::OnCountdownTick() {
     if (CountdownTicks < kCountdownTicks) {
-        char text[kStatusLineBytes];
+        char text[engine::kStatusLineBytes];
         std::snprintf(text, sizeof text, "%d 秒后自动连接当前选中的服务器进行升级！",
                       static_cast<int>(kCountdownTicks - CountdownTicks));
         SetStatusText(text);
@@ -351,12 +352,9 @@ void MainDialog::EnableServerChoice(bool enabled) {
 void MainDialog::StopProgressTimer() { KillTimer(dialog_, kProgressTimer); }
 
 void MainDialog::ShowFileFailedBox(uint32_t system_error) {
-    char caption[32];
-    std::snprintf(caption, sizeof caption, "错误(%d)", static_cast<int>(system_error));
-    MessageBoxA(dialog_,
-                "更新程序无法正常更新游戏，可能原因：\n1. 文件是只读属性\n2. 文件正被其它程序使用\n"
-                "3. 当前用户无操作权限\n请检查游戏目录下的文件，尝试重新运行更新程序。",
-                caption, MB_OK);
+    char caption[engine::kFileFailedCaptionBytes];
+    engine::FormatFileFailedCaption(system_error, caption);
+    MessageBoxA(dialog_, engine::kFileFailedBoxText, caption, MB_OK);
 }
 
 int32_t MainDialog::RunManualDownloadDialog() {

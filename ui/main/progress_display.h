@@ -33,8 +33,7 @@ constexpr int32_t kResultClose = 1022;     // close button
 // this long without a record.
 constexpr uint32_t kStallRestartMs = 45000;
 
-// Status line and window title buffers; every text fits with a 255-byte name.
-constexpr size_t kStatusLineBytes = 512;
+// Window title buffer (status lines: engine::kStatusLineBytes).
 constexpr size_t kWindowTitleBytes = 128;
 
 // The worker's values that the window reads without a lock.
@@ -76,17 +75,8 @@ public:
     virtual int32_t RunManualDownloadDialog() = 0;
 };
 
-// Sizes as the window shows them: KB rounded up, (bytes + 1023) / 1024.
-int32_t SizeKb(int64_t bytes);
-
-// "升级完成(本地版本a.b.c)" and "青霄梦录自动升级程序(本地版本a.b.c)".
-void FormatCompleteText(uint32_t version, char (&out)[kStatusLineBytes]);
+// "青霄梦录自动升级程序(本地版本a.b.c)".
 void FormatVersionTitle(uint32_t version, char (&out)[kWindowTitleBytes]);
-
-// The status line of a record of code 0, 1, 2 or 3 with the worker's totals;
-// false (out empty) for other codes.
-bool FormatRecordText(const engine::StatusRecord& record, int32_t total_files,
-                      const WorkerView& worker, char (&out)[kStatusLineBytes]);
 
 class ProgressDisplay {
 public:

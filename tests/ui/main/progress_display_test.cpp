@@ -67,14 +67,6 @@ protected:
     ProgressDisplay display{view, clock};
 };
 
-TEST(SizeKbTest, RoundsUpToWholeKilobytes) {
-    const struct {
-        int64_t bytes;
-        int32_t kb;
-    } cases[] = {{0, 0}, {1, 1}, {1024, 1}, {1025, 2}, {2048, 2}, {0x7FFFFFFF, 2097152}};
-    for (const auto& c : cases) EXPECT_EQ(mainwin::SizeKb(c.bytes), c.kb) << c.bytes;
-}
-
 TEST_F(ProgressDisplayTest, EachRecordShowsItsText) {
     view.worker.total_bytes = 9000;
     view.worker.done_bytes = 5000;
