@@ -35,6 +35,11 @@ bool CopyArchiveInUse(StatusChannel& channel) {
         if (platform::QueryPathType(kUpdatePackPath) != platform::PathType::Missing) {
             return FileFailed(channel, kUpdatePackPath, platform::LastErrorCode());
         }
+        // A client that never had an archive may lack the folder as well; its
+        // first pack must still find a place to go.
+        if (!platform::CreateParentFolders(kTempPackPath)) {
+            return FileFailed(channel, kTempPackPath, platform::LastErrorCode());
+        }
         return true;
     }
     platform::RandomAccessFile to;

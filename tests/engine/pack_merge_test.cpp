@@ -157,6 +157,14 @@ TEST_F(PackMergeTest, WithoutAnArchiveInUseTheWorkingCopyBecomesIt) {
     EXPECT_EQ(Contents(kUpdatePackPath), (Files{{"now.txt", "2"}}));
 }
 
+TEST_F(PackMergeTest, AClientWithoutADataFolderGetsOneWithItsFirstArchive) {
+    ASSERT_TRUE(platform::RemoveEmptyDirectory("data"));
+    MakeArchive("update/patch.pak", {{"first.txt", "1"}});
+    ASSERT_TRUE(Merge("patch.pak"));
+    EXPECT_EQ(Contents(kUpdatePackPath), (Files{{"first.txt", "1"}}));
+    EXPECT_EQ(platform::QueryPathType(kTempPackPath), platform::PathType::Missing);
+}
+
 TEST_F(PackMergeTest, EmptyOrMissingPacksLeaveTheArchiveAsItWasAndSucceed) {
     MakeArchive(kUpdatePackPath, {{"a", "1"}});
     const std::string before = ReadFileBytes(NativePath(kUpdatePackPath).c_str());
