@@ -32,9 +32,7 @@ INT_PTR EditionDialog::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
         Open();
         return TRUE;
     case WM_ERASEBKGND:
-        SetWindowLongPtrA(dialog_, DWLP_MSGRESULT,
-                          skin::EraseWithSkin(dialog_, reinterpret_cast<HDC>(wparam), Background.get()));
-        return TRUE;
+        return skin::AnswerEraseWithSkin(dialog_, wparam, Background.get());
     case WM_CTLCOLORSTATIC: {
         // The radio buttons' labels; the lists keep the system's colours.
         const HWND control = reinterpret_cast<HWND>(lparam);

@@ -82,9 +82,7 @@ INT_PTR SettingsDialog::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
         Open();
         return TRUE;
     case WM_ERASEBKGND:
-        SetWindowLongPtrA(dialog_, DWLP_MSGRESULT,
-                          skin::EraseWithSkin(dialog_, reinterpret_cast<HDC>(wparam), Background.get()));
-        return TRUE;
+        return skin::AnswerEraseWithSkin(dialog_, wparam, Background.get());
     case WM_CTLCOLORSTATIC: {
         const HDC dc = reinterpret_cast<HDC>(wparam);
         skin::PaintSkinBehind(dialog_, reinterpret_cast<HWND>(lparam), dc);

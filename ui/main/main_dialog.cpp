@@ -75,9 +75,7 @@ INT_PTR MainDialog::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
         RemovePropA(dialog_, kWindowProperty);
         return FALSE;
     case WM_ERASEBKGND:
-        SetWindowLongPtrA(dialog_, DWLP_MSGRESULT,
-                          skin::EraseWithSkin(dialog_, reinterpret_cast<HDC>(wparam), Background.get()));
-        return TRUE;
+        return skin::AnswerEraseWithSkin(dialog_, wparam, Background.get());
     case WM_TIMER:
         if (wparam == kProgressTimer) progress_.OnProgressTimer();
         if (wparam == kCountdownTimer) OnCountdownTick();

@@ -87,9 +87,7 @@ INT_PTR ManualDownloadDialog::Handle(UINT message, WPARAM wparam, LPARAM lparam)
         Initialise();
         return FALSE;  // no control takes the focus
     case WM_ERASEBKGND:
-        SetWindowLongPtrA(dialog_, DWLP_MSGRESULT,
-                          EraseWithSkin(dialog_, reinterpret_cast<HDC>(wparam), background_.get()));
-        return TRUE;
+        return AnswerEraseWithSkin(dialog_, wparam, background_.get());
     case WM_CTLCOLORSTATIC:
         return reinterpret_cast<INT_PTR>(
             TransparentStatic(reinterpret_cast<HDC>(wparam), kManualDownloadText));

@@ -33,6 +33,12 @@ BOOL EraseWithSkin(HWND dialog, HDC dc, HBITMAP background) {
     return TRUE;
 }
 
+INT_PTR AnswerEraseWithSkin(HWND dialog, WPARAM wparam, HBITMAP background) {
+    SetWindowLongPtrA(dialog, DWLP_MSGRESULT,
+                      EraseWithSkin(dialog, reinterpret_cast<HDC>(wparam), background));
+    return TRUE;
+}
+
 HBRUSH TransparentStatic(HDC dc, COLORREF text_colour) {
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, text_colour);

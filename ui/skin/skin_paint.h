@@ -6,7 +6,7 @@
 //   WM_INITDIALOG:     background_ = skin::LoadSkinBitmap(IDB_...);
 //                      skin::ShapeWindowFromBitmap(dialog, background_.get());
 //                      (the manual download dialog: skin::ResizeWindowToBitmap)
-//   WM_ERASEBKGND:     return skin::EraseWithSkin(dialog, (HDC)wparam, background_.get());
+//   WM_ERASEBKGND:     return skin::AnswerEraseWithSkin(dialog, wparam, background_.get());
 //   WM_CTLCOLORSTATIC: return (INT_PTR)skin::TransparentStatic((HDC)wparam, kTextColour);
 //   WM_LBUTTONDOWN:    skin::DragWindow(dialog);
 #pragma once
@@ -31,6 +31,10 @@ HBITMAP LoadSkinBitmap(int bitmap_id);
 // region). Returns TRUE, the answer to WM_ERASEBKGND, also when there is no
 // bitmap, so the system never paints a grey face over the skin.
 BOOL EraseWithSkin(HWND dialog, HDC dc, HBITMAP background);
+
+// The whole WM_ERASEBKGND answer of a dialog procedure: erases with the skin,
+// stores the result as the dialog's message result and returns TRUE.
+INT_PTR AnswerEraseWithSkin(HWND dialog, WPARAM wparam, HBITMAP background);
 
 // The WM_CTLCOLORSTATIC answer: the text goes straight onto the skin.
 HBRUSH TransparentStatic(HDC dc, COLORREF text_colour);
