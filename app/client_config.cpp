@@ -34,7 +34,8 @@ bool SaveClientSettings(const ClientSettings& settings) {
     bool ok = mainwin::WriteConfigString(kClientConfigFile, kSection, "FullScreen",
                                          settings.FullScreen ? "1" : "0");
     ok = mainwin::WriteConfigString(kClientConfigFile, kSection, "HighResolution",
-                                    settings.HighResolution ? "1" : "0") && ok;
+                                    settings.HighResolution ? "1" : "0") &&
+         ok;
     ok = mainwin::WriteConfigString(kClientConfigFile, kSection, "CapPath", cap_path) && ok;
     return ok;
 }

@@ -27,7 +27,8 @@ bool GameTakesAccount();
 struct ClientSettings {
     bool FullScreen = false;      // "全屏模式"; otherwise "窗口模式"
     bool HighResolution = false;  // "1024 * 768"; otherwise "800 * 600"
-    char CapPath[kCapPathBytes] = {};  // screenshot folder; absolute when its second character is ':'
+    char CapPath[kCapPathBytes] =
+        {};  // screenshot folder; absolute when its second character is ':'
 };
 
 // Any non-zero FullScreen or HighResolution counts as set.

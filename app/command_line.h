@@ -14,9 +14,9 @@ namespace app {
 const char* ArgumentsText(const char* command_line);
 
 enum class AccountArguments {
-    kTaken,     // account and password filled
-    kNoBlank,   // the text holds no blank (code 32): the usage message
-    kTooLong,   // a word does not fit its field: refused like a missing blank
+    kTaken,    // account and password filled
+    kNoBlank,  // the text holds no blank (code 32): the usage message
+    kTooLong,  // a word does not fit its field: refused like a missing blank
 };
 
 // Splits at the first blank: the account is the text before it, the password

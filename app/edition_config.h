@@ -35,10 +35,10 @@ constexpr int32_t kEditionKindFree = 0;
 constexpr int32_t kEditionKindSecond = 1;
 
 struct EditionEntry {
-    int32_t Index = 0;                      // the number in its key names
-    char Name[kEditionNameBytes] = {};      // ServerName%d, default "配置错误"
-    int32_t Kind = 0;                       // ServerType%d; 0 and 1 are valid
-    char Dir[kEditionDirBytes] = {};        // DirName%d; empty: the current directory
+    int32_t Index = 0;                  // the number in its key names
+    char Name[kEditionNameBytes] = {};  // ServerName%d, default "配置错误"
+    int32_t Kind = 0;                   // ServerType%d; 0 and 1 are valid
+    char Dir[kEditionDirBytes] = {};    // DirName%d; empty: the current directory
 };
 
 // [ServerType] Count, default 0.

@@ -100,7 +100,8 @@ bool EditionDialog::ListEntries(EditionChoice* choice) {
         const EditionEntry entry = ReadEditionEntry(i);
         if (!EditionPresent(entry)) {
             // The remembered entry is gone: fall back to the first of list 1009.
-            if (i == choice->LastSel && entry.Kind == choice->LastSelType) *choice = EditionChoice{};
+            if (i == choice->LastSel && entry.Kind == choice->LastSelType)
+                *choice = EditionChoice{};
             continue;
         }
         if (entry.Kind != kEditionKindFree && entry.Kind != kEditionKindSecond) {

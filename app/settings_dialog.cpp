@@ -150,13 +150,20 @@ void SettingsDialog::Rescale() {
                  skin::ScaleTo96(window.bottom - window.top, dpi.y),
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     // The labels keep their template places.
-    static const int kOrder[] = {IDOK,       IDC_BROWSE,            IDCANCEL,     IDC_FULL_SCREEN,
-                                 IDC_RESOLUTION_800, IDC_SCREENSHOT_FOLDER, IDC_WINDOWED, IDC_RESOLUTION_1024};
+    static const int kOrder[] = {IDOK,
+                                 IDC_BROWSE,
+                                 IDCANCEL,
+                                 IDC_FULL_SCREEN,
+                                 IDC_RESOLUTION_800,
+                                 IDC_SCREENSHOT_FOLDER,
+                                 IDC_WINDOWED,
+                                 IDC_RESOLUTION_1024};
     for (int id : kOrder) skin::RescaleControl(dialog_, GetDlgItem(dialog_, id), dpi);
 }
 
 int CALLBACK SelectStartFolder(HWND browser, UINT message, LPARAM, LPARAM folder) {
-    if (message == BFFM_INITIALIZED && folder != 0) SendMessageA(browser, BFFM_SETSELECTIONA, TRUE, folder);
+    if (message == BFFM_INITIALIZED && folder != 0)
+        SendMessageA(browser, BFFM_SETSELECTIONA, TRUE, folder);
     return 0;
 }
 
@@ -200,12 +207,13 @@ int32_t RunSettingsDialog(HWND owner) {
 
 void OpenSettingsDialog(HWND owner) { RunSettingsDialog(owner); }
 
-void FormFolderBoxText(const char* cap_path, const char* current_directory, char (&out)[kCapPathBytes]) {
+void FormFolderBoxText(const char* cap_path, const char* current_directory,
+                       char (&out)[kCapPathBytes]) {
     const bool drive_path = cap_path[0] != '\0' && cap_path[1] == ':';
     int written = -1;
     if (!drive_path && current_directory[0] != '\0') {
-        written = std::snprintf(out, sizeof out, "%s%s%s", current_directory, cap_path[0] == '\\' ? "" : "\\",
-                                cap_path);
+        written = std::snprintf(out, sizeof out, "%s%s%s", current_directory,
+                                cap_path[0] == '\\' ? "" : "\\", cap_path);
     }
     if (drive_path || written < 0 || static_cast<size_t>(written) > kMaxCapPathWriteBytes) {
         std::snprintf(out, sizeof out, "%s", cap_path);

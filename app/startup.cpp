@@ -28,7 +28,8 @@ namespace {
 
 constexpr char kGameRunsText[] = "程序检测到游戏正在运行，请退出游戏，然后重新运行自动升级程序！";
 constexpr char kGameRunsTitle[] = "青霄梦录自动升级程序";
-constexpr char kIncompleteEditionText[] = "您所选的更新项资源不完整！请重新安装客户端或选择其它的更新项。";
+constexpr char kIncompleteEditionText[] =
+    "您所选的更新项资源不完整！请重新安装客户端或选择其它的更新项。";
 constexpr char kUsageText[] = "Usage: XX.exe Account password";
 constexpr char kErrorTitle[] = "Error";
 
@@ -67,8 +68,8 @@ public:
         ReadCrashReportAddress(CrashReportAddress);
         crash_reporter_ = LoadLibraryA(dump::kLibraryName);
         if (crash_reporter_ == nullptr) return;
-        auto set_address = reinterpret_cast<dump::SetPostServerAddressFn>(
-            reinterpret_cast<void*>(GetProcAddress(crash_reporter_, dump::kSetPostServerAddressName)));
+        auto set_address = reinterpret_cast<dump::SetPostServerAddressFn>(reinterpret_cast<void*>(
+            GetProcAddress(crash_reporter_, dump::kSetPostServerAddressName)));
         if (set_address != nullptr) set_address(CrashReportAddress);
         auto open_dump = reinterpret_cast<dump::OpenQuorvaneDumpFn>(
             reinterpret_cast<void*>(GetProcAddress(crash_reporter_, dump::kOpenQuorvaneDumpName)));
@@ -118,7 +119,8 @@ int32_t HandOff(int32_t edition, Held* held) {
     char key[32];
     std::snprintf(key, sizeof key, "DirName%d", static_cast<int>(edition));
     char dir[kEditionDirBytes];
-    mainwin::ReadConfigString(mainwin::kUpdateConfigFile, kEditionSection, key, "", dir, sizeof dir);
+    mainwin::ReadConfigString(mainwin::kUpdateConfigFile, kEditionSection, key, "", dir,
+                              sizeof dir);
     char client[kClientPathBytes];
     if (!FormClientPath(dir, client) || !PathPresent(client)) {
         MessageBoxA(nullptr, kIncompleteEditionText, kErrorTitle, MB_OK);
@@ -133,7 +135,8 @@ int32_t HandOff(int32_t edition, Held* held) {
     if (_chdir(dir) != 0) return kExitHandedOver;
     const DWORD length = GetCurrentDirectoryA(sizeof directory, directory);
     if (length == 0 || length >= sizeof directory) return kExitHandedOver;
-    const int written = std::snprintf(program, sizeof program, "%s\\%s", directory, kEditionClientProgram);
+    const int written =
+        std::snprintf(program, sizeof program, "%s\\%s", directory, kEditionClientProgram);
     if (written < 0 || static_cast<size_t>(written) >= sizeof program) return kExitHandedOver;
     ShellExecuteA(nullptr, "open", program, nullptr, nullptr, SW_SHOWNORMAL);
     return kExitHandedOver;

@@ -39,7 +39,8 @@ std::string ReadAll(const std::string& path) {
     std::FILE* file = std::fopen(path.c_str(), "rb");
     char buffer[65536];
     size_t got;
-    while (file != nullptr && (got = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, got);
+    while (file != nullptr && (got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+        text.append(buffer, got);
     if (file != nullptr) std::fclose(file);
     return text;
 }

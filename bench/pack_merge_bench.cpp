@@ -23,7 +23,7 @@ constexpr int kArchiveFiles = 100000;
 constexpr int kPackFiles = 20000;
 
 class QuietSink : public engine::MessageSink {
-  public:
+public:
     void Show(const char* text, const char* caption) override {
         std::fprintf(stderr, "[%s] %s\n", caption, text);
     }
@@ -57,7 +57,7 @@ void MakeArchive(const char* path, const char* prefix, int files, std::mt19937* 
 
 // A game directory of its own, made once and entered for the whole run.
 class GameDirectory {
-  public:
+public:
     GameDirectory() : path_("/tmp/pack_merge_bench_" + std::to_string(getpid())) {
         Check(platform::CreateParentFolders((path_ + "/data/x").c_str()), "creating data");
         Check(platform::CreateParentFolders((path_ + "/update/x").c_str()), "creating update");
@@ -70,13 +70,11 @@ class GameDirectory {
         if (chdir("/tmp") == 0) Shell("rm -rf '" + path_ + "'");
     }
 
-  private:
+private:
     std::string path_;
 };
 
-void EnterGameDirectory() {
-    static GameDirectory directory;
-}
+void EnterGameDirectory() { static GameDirectory directory; }
 
 double CopyBothSeconds() {
     auto start = std::chrono::steady_clock::now();

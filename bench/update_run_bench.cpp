@@ -51,7 +51,8 @@ void BM_UpdateRun(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         if (Env("UPDATE_BENCH_RESUME") == nullptr) {
-            for (auto& item : std::filesystem::directory_iterator(".")) std::filesystem::remove_all(item);
+            for (auto& item : std::filesystem::directory_iterator("."))
+                std::filesystem::remove_all(item);
         }
         engine::StatusChannel channel;
         QuietSink sink;
@@ -76,7 +77,11 @@ void BM_UpdateRun(benchmark::State& state) {
         worker.reset();
     }
 }
-BENCHMARK(BM_UpdateRun)->Iterations(1)->UseRealTime()->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UpdateRun)
+    ->Iterations(1)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
 
 void BM_ChunkPause(benchmark::State& state) {
     for (auto _ : state) platform::SleepMs(1);
@@ -111,7 +116,8 @@ std::unique_ptr<engine::WorkList> BenchList(int32_t count) {
         entry.size = 65536;
         entry.done = i == 0 ? 1234 : 0;
         entry.crc = 0x1a2b3c4du;
-        std::snprintf(entry.name, sizeof(entry.name), "data\\files\\file%04d.dat", static_cast<int>(i));
+        std::snprintf(entry.name, sizeof(entry.name), "data\\files\\file%04d.dat",
+                      static_cast<int>(i));
     }
     return list;
 }
@@ -119,19 +125,29 @@ std::unique_ptr<engine::WorkList> BenchList(int32_t count) {
 void BM_ManifestRewrite(benchmark::State& state) {
     std::unique_ptr<engine::WorkList> list = BenchList(static_cast<int32_t>(state.range(0)));
     for (auto _ : state) {
-        if (!engine::WriteManifest(*list, "/tmp/update_run_bench.ini")) state.SkipWithError("write failed");
+        if (!engine::WriteManifest(*list, "/tmp/update_run_bench.ini"))
+            state.SkipWithError("write failed");
     }
     std::remove("/tmp/update_run_bench.ini");
 }
-BENCHMARK(BM_ManifestRewrite)->Arg(1)->Arg(200)->Arg(engine::kMaxEntries)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ManifestRewrite)
+    ->Arg(1)
+    ->Arg(200)
+    ->Arg(engine::kMaxEntries)
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_ManifestSave(benchmark::State& state) {
     std::unique_ptr<engine::WorkList> list = BenchList(static_cast<int32_t>(state.range(0)));
     for (auto _ : state) {
-        if (!engine::SaveManifest(*list, "/tmp/update_run_bench.ini")) state.SkipWithError("save failed");
+        if (!engine::SaveManifest(*list, "/tmp/update_run_bench.ini"))
+            state.SkipWithError("save failed");
     }
     std::remove("/tmp/update_run_bench.ini");
 }
-BENCHMARK(BM_ManifestSave)->Arg(1)->Arg(200)->Arg(engine::kMaxEntries)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ManifestSave)
+    ->Arg(1)
+    ->Arg(200)
+    ->Arg(engine::kMaxEntries)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -56,9 +56,8 @@ bool CopyFile(std::FILE* source, std::FILE* destination, uint8_t* block, size_t 
 
 ApplyOutcome Replace(const ApplyContext& context, ManifestEntry& entry, const char* source_path) {
     char installed[kMaxNameBytes];
-    const char* destination = InstalledName(entry.name, installed, sizeof(installed))
-                                  ? installed
-                                  : entry.name;
+    const char* destination =
+        InstalledName(entry.name, installed, sizeof(installed)) ? installed : entry.name;
     std::FILE* source = OpenNative(source_path, "rb");
     if (source == nullptr) return FileFailed(context, source_path, platform::LastErrorCode());
     CreateParentDirectories(destination);
@@ -91,9 +90,8 @@ ApplyOutcome StartAndEnd(const ApplyContext& context, const char* program) {
 
 ApplyOutcome ReplaceSelf(const ApplyContext& context, ManifestEntry& entry) {
     char installed[kMaxNameBytes];
-    const char* target = InstalledName(entry.name, installed, sizeof(installed))
-                             ? installed
-                             : entry.name;
+    const char* target =
+        InstalledName(entry.name, installed, sizeof(installed)) ? installed : entry.name;
     char script[kMaxSelfReplaceScriptBytes];
     size_t length = BuildSelfReplaceScript(target, entry.name, script, sizeof(script));
     std::FILE* file = std::fopen(kSelfReplaceScriptPath, "wb+");
@@ -129,35 +127,35 @@ ApplyOutcome ApplyEntry(const ApplyContext& context, int32_t index) {
     char download[kMaxDownloadPathBytes];
     DownloadPath(entry.name, download, sizeof(download));
     switch (entry.action) {
-        case ActionKind::ExecuteExit:
-            if (!IsVerifiedProgram(entry, download)) {
-                return Refuse(context, entry, download, kUnverifiedProgramError,
-                              kReasonUnverifiedProgram);
-            }
-            return StartAndEnd(context, download);
-        case ActionKind::ReplaceSelf:
-            if (!IsVerifiedProgram(entry, download)) {
-                return Refuse(context, entry, download, kUnverifiedProgramError,
-                              kReasonUnverifiedProgram);
-            }
-            return ReplaceSelf(context, entry);
-        case ActionKind::Replace:
-            return Replace(context, entry, download);
-        case ActionKind::Merge:
-            if (!MergeDownloadedPack(entry.name, *context.channel, *context.messages)) {
-                return ApplyOutcome::EndRun;
-            }
-            return MarkComplete(context, entry);
-        case ActionKind::CheckCRC:
-            return MarkComplete(context, entry);
-        case ActionKind::Remove:
-            DeletePath(entry.name);
-            return MarkComplete(context, entry);
-        case ActionKind::DownLoad:
-            WriteManualDownload(*context.channel, entry.name);
+    case ActionKind::ExecuteExit:
+        if (!IsVerifiedProgram(entry, download)) {
+            return Refuse(context, entry, download, kUnverifiedProgramError,
+                          kReasonUnverifiedProgram);
+        }
+        return StartAndEnd(context, download);
+    case ActionKind::ReplaceSelf:
+        if (!IsVerifiedProgram(entry, download)) {
+            return Refuse(context, entry, download, kUnverifiedProgramError,
+                          kReasonUnverifiedProgram);
+        }
+        return ReplaceSelf(context, entry);
+    case ActionKind::Replace:
+        return Replace(context, entry, download);
+    case ActionKind::Merge:
+        if (!MergeDownloadedPack(entry.name, *context.channel, *context.messages)) {
             return ApplyOutcome::EndRun;
-        default:
-            return ApplyOutcome::Continue;
+        }
+        return MarkComplete(context, entry);
+    case ActionKind::CheckCRC:
+        return MarkComplete(context, entry);
+    case ActionKind::Remove:
+        DeletePath(entry.name);
+        return MarkComplete(context, entry);
+    case ActionKind::DownLoad:
+        WriteManualDownload(*context.channel, entry.name);
+        return ApplyOutcome::EndRun;
+    default:
+        return ApplyOutcome::Continue;
     }
 }
 

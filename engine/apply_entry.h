@@ -30,9 +30,9 @@ enum class ApplyOutcome {
 struct ApplyContext {
     WorkList* list;
     StatusChannel* channel;
-    MessageSink* messages;           // pack merge errors
-    std::atomic<uint8_t>* stop_flag; // set when a started program ends the updater
-    uint8_t* block;                  // copy buffer (the run's receive buffer)
+    MessageSink* messages;            // pack merge errors
+    std::atomic<uint8_t>* stop_flag;  // set when a started program ends the updater
+    uint8_t* block;                   // copy buffer (the run's receive buffer)
     size_t block_size;
 };
 

@@ -32,7 +32,8 @@ constexpr Tables MakeTables() {
         tables.t[0][b] = c;
     }
     for (int k = 1; k < kSlices; ++k) {
-        for (uint32_t b = 0; b < 256; ++b) tables.t[k][b] = ZeroByte(tables.t[0], tables.t[k - 1][b]);
+        for (uint32_t b = 0; b < 256; ++b)
+            tables.t[k][b] = ZeroByte(tables.t[0], tables.t[k - 1][b]);
     }
     // Running zero bytes through the register is linear, so the images of
     // the 32 single bits give the image of any register value.

@@ -34,12 +34,12 @@ bool IsSafeScriptName(const char* name) {
 
 bool IsEntryNameAccepted(const ManifestEntry& entry) {
     switch (entry.action) {
-        case ActionKind::DownLoad:
-            return true;
-        case ActionKind::ReplaceSelf:
-            return IsSafeScriptName(entry.name);
-        default:
-            return IsSafeRelativeName(entry.name);
+    case ActionKind::DownLoad:
+        return true;
+    case ActionKind::ReplaceSelf:
+        return IsSafeScriptName(entry.name);
+    default:
+        return IsSafeRelativeName(entry.name);
     }
 }
 

@@ -40,9 +40,7 @@ PackHeader FreshHeader() {
     return header;
 }
 
-bool HashLess(const PackEntry& a, const PackEntry& b) {
-    return a.record.hash < b.record.hash;
-}
+bool HashLess(const PackEntry& a, const PackEntry& b) { return a.record.hash < b.record.hash; }
 
 // Index and names are read and written this many entries at a time.
 constexpr uint32_t kTableChunkEntries = 8192;
@@ -132,37 +130,35 @@ uint32_t PackNameHash(const char* name) {
 
 const char* DescribePackOpenResult(PackOpenResult result) {
     switch (result) {
-        case PackOpenResult::kOpened:
-            return "opened";
-        case PackOpenResult::kPathTooLong:
-            return "the path is too long";
-        case PackOpenResult::kCannotOpen:
-            return "the file cannot be opened";
-        case PackOpenResult::kReadFailed:
-            return "the file cannot be read or written";
-        case PackOpenResult::kTruncated:
-            return "the file is shorter than a header";
-        case PackOpenResult::kBadMagic:
-            return "the file does not start with PACK";
-        case PackOpenResult::kTooManyEntries:
-            return "the header counts too many files";
-        case PackOpenResult::kIndexOutside:
-            return "the index lies outside the file";
-        case PackOpenResult::kNamesOutside:
-            return "the names table lies outside the file";
-        case PackOpenResult::kDataOutside:
-            return "a file's data lies outside the data area";
-        case PackOpenResult::kNameUnterminated:
-            return "a name has no terminator";
+    case PackOpenResult::kOpened:
+        return "opened";
+    case PackOpenResult::kPathTooLong:
+        return "the path is too long";
+    case PackOpenResult::kCannotOpen:
+        return "the file cannot be opened";
+    case PackOpenResult::kReadFailed:
+        return "the file cannot be read or written";
+    case PackOpenResult::kTruncated:
+        return "the file is shorter than a header";
+    case PackOpenResult::kBadMagic:
+        return "the file does not start with PACK";
+    case PackOpenResult::kTooManyEntries:
+        return "the header counts too many files";
+    case PackOpenResult::kIndexOutside:
+        return "the index lies outside the file";
+    case PackOpenResult::kNamesOutside:
+        return "the names table lies outside the file";
+    case PackOpenResult::kDataOutside:
+        return "a file's data lies outside the data area";
+    case PackOpenResult::kNameUnterminated:
+        return "a name has no terminator";
     }
     return "unknown";
 }
 
 PackFile::PackFile(MessageSink& sink) : sink_(sink), header_(FreshHeader()) {}
 
-PackFile::~PackFile() {
-    Close();
-}
+PackFile::~PackFile() { Close(); }
 
 bool PackFile::Fail(PackOpenResult result, uint32_t error) {
     file_.Close();
@@ -272,9 +268,7 @@ bool PackFile::LoadIndex(uint64_t file_size) {
     return true;
 }
 
-const PackEntry* PackFile::Find(const char* name) {
-    return FindMutable(name, PackNameHash(name));
-}
+const PackEntry* PackFile::Find(const char* name) { return FindMutable(name, PackNameHash(name)); }
 
 PackEntry* PackFile::FindMutable(const char* name, uint32_t hash) {
     auto at = std::lower_bound(hashes_.begin(), hashes_.end(), hash);

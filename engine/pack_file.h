@@ -123,7 +123,7 @@ enum class PackOpenResult {
 const char* DescribePackOpenResult(PackOpenResult result);
 
 class PackFile {
-  public:
+public:
     explicit PackFile(MessageSink& sink);
     ~PackFile();
     PackFile(const PackFile&) = delete;
@@ -175,7 +175,7 @@ class PackFile {
 
     const PackHeader& header() const { return header_; }
 
-  private:
+private:
     bool OpenWith(const char* path, platform::FileAccess access);
     bool Fail(PackOpenResult result, uint32_t error);
     bool ReadSpan(uint64_t position, uint8_t* buffer, size_t length);

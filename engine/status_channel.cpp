@@ -22,9 +22,7 @@ StatusChannel::StatusChannel(int32_t capacity)
 
 StatusChannel::~StatusChannel() { delete[] buffer_; }
 
-int32_t StatusChannel::UsedLocked() const {
-    return (tail_ - head_ + capacity_) % capacity_;
-}
+int32_t StatusChannel::UsedLocked() const { return (tail_ - head_ + capacity_) % capacity_; }
 
 int32_t StatusChannel::Used() {
     platform::LockGuard guard(lock_);

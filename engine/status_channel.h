@@ -95,15 +95,15 @@ private:
     void CopyIn(int32_t position, const uint8_t* bytes, size_t n);
     void CopyOut(int32_t position, uint8_t* out, size_t n) const;
 
-    uint8_t* buffer_;             // the ring, owned
-    int32_t capacity_;            // bytes in the ring
-    int32_t head_ = 0;            // first byte of the oldest unread record
-    int32_t tail_ = 0;            // just after the last published record
-    int32_t write_position_ = 0;  // just after the last byte of the record being written
-    uint32_t record_length_ = 0;  // bytes of the record being written, length field included
-    bool record_dropped_ = false; // the record being written will not be published
-    int32_t read_cursor_ = 0;     // next byte to read in the record being read
-    int32_t read_remaining_ = 0;  // bytes of that record not yet read
+    uint8_t* buffer_;              // the ring, owned
+    int32_t capacity_;             // bytes in the ring
+    int32_t head_ = 0;             // first byte of the oldest unread record
+    int32_t tail_ = 0;             // just after the last published record
+    int32_t write_position_ = 0;   // just after the last byte of the record being written
+    uint32_t record_length_ = 0;   // bytes of the record being written, length field included
+    bool record_dropped_ = false;  // the record being written will not be published
+    int32_t read_cursor_ = 0;      // next byte to read in the record being read
+    int32_t read_remaining_ = 0;   // bytes of that record not yet read
     uint16_t read_record_length_ = 0;
     platform::Lock lock_;
     uint8_t* scratch_ = nullptr;  // the reader's, for the record being read

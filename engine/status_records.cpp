@@ -64,23 +64,23 @@ bool ReadText(StatusChannel& channel, char* out) {
 // demands (the channel has failed then).
 bool ReadPayload(StatusChannel& channel, StatusRecord* out) {
     switch (out->code) {
-        case RecTotals:
-            return ReadU32(channel, &out->values[0]) && ReadU32(channel, &out->values[1]) &&
-                   ReadU32(channel, &out->values[2]);
-        case RecProgress:
-        case RecRedownload:
-            return ReadText(channel, out->text) && ReadU32(channel, &out->values[0]) &&
-                   ReadU32(channel, &out->values[1]);
-        case RecMerging:
-        case RecManualDownload:
-            return ReadText(channel, out->text);
-        case RecDownloadFailed:
-        case RecMergeFailed:
-            return ReadU32(channel, &out->values[0]);
-        case RecFileFailed:
-            return ReadText(channel, out->text) && ReadU32(channel, &out->values[0]);
-        default:
-            return true;  // RecDone and unknown codes carry nothing we read
+    case RecTotals:
+        return ReadU32(channel, &out->values[0]) && ReadU32(channel, &out->values[1]) &&
+               ReadU32(channel, &out->values[2]);
+    case RecProgress:
+    case RecRedownload:
+        return ReadText(channel, out->text) && ReadU32(channel, &out->values[0]) &&
+               ReadU32(channel, &out->values[1]);
+    case RecMerging:
+    case RecManualDownload:
+        return ReadText(channel, out->text);
+    case RecDownloadFailed:
+    case RecMergeFailed:
+        return ReadU32(channel, &out->values[0]);
+    case RecFileFailed:
+        return ReadText(channel, out->text) && ReadU32(channel, &out->values[0]);
+    default:
+        return true;  // RecDone and unknown codes carry nothing we read
     }
 }
 

@@ -25,43 +25,41 @@ bool FormatStatusLine(const StatusRecord& record, const RunFigures& figures,
     const uint32_t version = figures.local_version;
     out[0] = '\0';
     switch (record.code) {
-        case RecTotals:
-            std::snprintf(out, sizeof out, "总共 %d 个文件(%d KB/%d KB)", figures.total_files,
-                          done_kb, total_kb);
-            return true;
-        case RecProgress:
-            std::snprintf(out, sizeof out, "下载 %s (%d KB/%d KB)，总共 %d 个文件(%d KB/%d KB)",
-                          record.text, received_kb, file_kb, figures.total_files, done_kb,
-                          total_kb);
-            return true;
-        case RecMerging:
-            std::snprintf(out, sizeof out, "下载完成，正在合并 %s", record.text);
-            return true;
-        case RecRedownload:
-            std::snprintf(out, sizeof out,
-                          "%s校验失败，重新下载(%d KB/%d KB)，总共 %d 个文件(%d KB/%d KB)",
-                          record.text, received_kb, file_kb, figures.total_files, done_kb,
-                          total_kb);
-            return true;
-        case RecDone:
-            std::snprintf(out, sizeof out, "升级完成(本地版本%u.%u.%u)", VersionMajor(version),
-                          VersionMinor(version), VersionPatch(version));
-            return true;
-        case RecDownloadFailed:
-            std::snprintf(out, sizeof out, "更新失败,请尝试其他升级服务器,错误代码(%d)",
-                          static_cast<int>(record.values[0]));
-            return true;
-        case RecMergeFailed:
-            std::snprintf(out, sizeof out, "%s", "更新失败，请尝试重新运行升级程序！");
-            return true;
-        case RecFileFailed:
-            std::snprintf(out, sizeof out, "%s", "更新失败，请尝试重新运行更新程序。");
-            return true;
-        case RecManualDownload:
-            std::snprintf(out, sizeof out, "%s", "请手动下载更新！");
-            return true;
-        default:
-            return false;
+    case RecTotals:
+        std::snprintf(out, sizeof out, "总共 %d 个文件(%d KB/%d KB)", figures.total_files, done_kb,
+                      total_kb);
+        return true;
+    case RecProgress:
+        std::snprintf(out, sizeof out, "下载 %s (%d KB/%d KB)，总共 %d 个文件(%d KB/%d KB)",
+                      record.text, received_kb, file_kb, figures.total_files, done_kb, total_kb);
+        return true;
+    case RecMerging:
+        std::snprintf(out, sizeof out, "下载完成，正在合并 %s", record.text);
+        return true;
+    case RecRedownload:
+        std::snprintf(out, sizeof out,
+                      "%s校验失败，重新下载(%d KB/%d KB)，总共 %d 个文件(%d KB/%d KB)", record.text,
+                      received_kb, file_kb, figures.total_files, done_kb, total_kb);
+        return true;
+    case RecDone:
+        std::snprintf(out, sizeof out, "升级完成(本地版本%u.%u.%u)", VersionMajor(version),
+                      VersionMinor(version), VersionPatch(version));
+        return true;
+    case RecDownloadFailed:
+        std::snprintf(out, sizeof out, "更新失败,请尝试其他升级服务器,错误代码(%d)",
+                      static_cast<int>(record.values[0]));
+        return true;
+    case RecMergeFailed:
+        std::snprintf(out, sizeof out, "%s", "更新失败，请尝试重新运行升级程序！");
+        return true;
+    case RecFileFailed:
+        std::snprintf(out, sizeof out, "%s", "更新失败，请尝试重新运行更新程序。");
+        return true;
+    case RecManualDownload:
+        std::snprintf(out, sizeof out, "%s", "请手动下载更新！");
+        return true;
+    default:
+        return false;
     }
 }
 

@@ -25,13 +25,13 @@ static_assert(kErrorTextBytes == CURL_ERROR_SIZE, "libcurl's error buffer size")
 // Per-transfer state shared by the callbacks.
 struct Session {
     const TransferControl* control;
-    ReceiveBuffer* manifest;         // manifest transfer, else null
-    const FileDownload* download;    // file transfer, else null
-    bool stopped = false;            // a stop request aborted the transfer
-    bool too_large = false;          // the manifest did not fit
-    bool stalled = false;            // nothing arrived for give_up_ms
-    curl_off_t last_received = 0;    // bytes seen by the progress callback
-    uint32_t last_data_tick = 0;     // when last_received last grew
+    ReceiveBuffer* manifest;       // manifest transfer, else null
+    const FileDownload* download;  // file transfer, else null
+    bool stopped = false;          // a stop request aborted the transfer
+    bool too_large = false;        // the manifest did not fit
+    bool stalled = false;          // nothing arrived for give_up_ms
+    curl_off_t last_received = 0;  // bytes seen by the progress callback
+    uint32_t last_data_tick = 0;   // when last_received last grew
 };
 
 void InitLibrary() {
@@ -107,8 +107,7 @@ int OnProgress(void* context, curl_off_t, curl_off_t received, curl_off_t, curl_
 }
 
 // One easy handle, its options in a fixed order, performed and cleaned up.
-int Perform(const char* url, Session* session, bool manifest, int32_t resume_from,
-            char* error) {
+int Perform(const char* url, Session* session, bool manifest, int32_t resume_from, char* error) {
     InitLibrary();
     error[0] = '\0';
     CURL* handle = curl_easy_init();
@@ -122,7 +121,8 @@ int Perform(const char* url, Session* session, bool manifest, int32_t resume_fro
     curl_easy_setopt(handle, CURLOPT_WRITEDATA, session);
     if (manifest) curl_easy_setopt(handle, CURLOPT_HEADER, 0L);
     curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, error);
-    if (resume_from != 0) curl_easy_setopt(handle, CURLOPT_RESUME_FROM, static_cast<long>(resume_from));
+    if (resume_from != 0)
+        curl_easy_setopt(handle, CURLOPT_RESUME_FROM, static_cast<long>(resume_from));
     // An HTTP error page is not the file asked for: fail with result 22 so
     // that the retries and the backup addresses take over.
     curl_easy_setopt(handle, CURLOPT_FAILONERROR, 1L);
@@ -156,7 +156,8 @@ int Perform(const char* url, Session* session, bool manifest, int32_t resume_fro
                       static_cast<unsigned>(session->control->give_up_ms / 1000));
     }
     if (result != CURLE_OK && error[0] == '\0') {
-        std::snprintf(error, kErrorTextBytes, "%s", curl_easy_strerror(static_cast<CURLcode>(result)));
+        std::snprintf(error, kErrorTextBytes, "%s",
+                      curl_easy_strerror(static_cast<CURLcode>(result)));
     }
     return result;
 }
@@ -198,8 +199,6 @@ int FetchFile(const char* base, const FileDownload& download, const TransferCont
     return Perform(url, &session, false, entry.done, error);
 }
 
-const char* TransferResultText(int code) {
-    return curl_easy_strerror(static_cast<CURLcode>(code));
-}
+const char* TransferResultText(int code) { return curl_easy_strerror(static_cast<CURLcode>(code)); }
 
 }  // namespace engine

@@ -30,12 +30,12 @@ constexpr size_t kMaxUrlBytes = 1024 + 1 + kMaxNameBytes;
 
 // libcurl result codes the run looks at.
 constexpr int kResultOk = 0;
-constexpr int kResultHttpError = 22;         // an HTTP error status (4xx, 5xx)
-constexpr int kResultWriteRefused = 23;      // the write callback took nothing: stop or disk
-constexpr int kResultTimedOut = 28;          // nothing received for give_up_ms
-constexpr int kResultRangeIgnored = 33;      // the server sent the whole file to a resume
-constexpr int kResultResumeRefused = 36;     // the server refused the resume position
-constexpr int kResultTooLarge = 63;          // the manifest does not fit the receive buffer
+constexpr int kResultHttpError = 22;      // an HTTP error status (4xx, 5xx)
+constexpr int kResultWriteRefused = 23;   // the write callback took nothing: stop or disk
+constexpr int kResultTimedOut = 28;       // nothing received for give_up_ms
+constexpr int kResultRangeIgnored = 33;   // the server sent the whole file to a resume
+constexpr int kResultResumeRefused = 36;  // the server refused the resume position
+constexpr int kResultTooLarge = 63;       // the manifest does not fit the receive buffer
 
 // What every transfer shares: the owner's stop request and the give-up time.
 struct TransferControl {
@@ -60,12 +60,12 @@ int FetchManifest(const char* base, ReceiveBuffer* buffer, const TransferControl
 
 // The destination of a file transfer and what each chunk updates.
 struct FileDownload {
-    std::FILE* file;               // the open download file; chunks are appended
-    WorkList* list;                // the work list; entry index's done grows
+    std::FILE* file;  // the open download file; chunks are appended
+    WorkList* list;   // the work list; entry index's done grows
     int32_t index;
     std::atomic<int32_t>* done_bytes;  // DoneBytes of the run
     StatusChannel* channel;
-    const char* manifest_path;     // rewritten after every chunk ("version.ini")
+    const char* manifest_path;  // rewritten after every chunk ("version.ini")
 };
 
 // Fetches "<base>/<name>" of the entry into download.file, asking for the

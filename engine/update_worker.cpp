@@ -222,8 +222,8 @@ UpdateWorker::StageEnd UpdateWorker::DownloadEntry(int32_t index) {
             open_error = platform::LastErrorCode();
             continue;
         }
-        FileDownload download{download_file_, work_.get(), index, &DoneBytes, &channel_,
-                              kLocalManifestPath};
+        FileDownload download{download_file_, work_.get(), index,
+                              &DoneBytes,     &channel_,   kLocalManifestPath};
         int code = FetchFile(server_, download, control_, error_);
         std::fclose(download_file_);
         download_file_ = nullptr;
@@ -266,8 +266,12 @@ UpdateWorker::StageEnd UpdateWorker::DownloadEntry(int32_t index) {
 }
 
 UpdateWorker::StageEnd UpdateWorker::ApplyStage() {
-    ApplyContext context{work_.get(), &channel_, &messages_, &StopFlag,
-                         reinterpret_cast<uint8_t*>(receive_.get()), kMaxManifestBytes};
+    ApplyContext context{work_.get(),
+                         &channel_,
+                         &messages_,
+                         &StopFlag,
+                         reinterpret_cast<uint8_t*>(receive_.get()),
+                         kMaxManifestBytes};
     for (int32_t i = 0; i < work_->count; ++i) {
         if (ApplyEntry(context, i) == ApplyOutcome::EndRun) return StageEnd::EndRun;
     }

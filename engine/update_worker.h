@@ -47,10 +47,10 @@ constexpr size_t kMaxAddressBytes = 1024;
 constexpr int32_t kMaxBackupAddresses = 256;
 
 // Attempts and pauses of a run.
-constexpr int kManifestAttempts = 3;       // at the chosen address
-constexpr int kBackupManifestAttempts = 1; // at each backup address
-constexpr int kFileAttempts = 6;           // per entry, transfers and CRC mismatches together
-constexpr uint32_t kRetryPauseMs = 1000;   // after every failed attempt
+constexpr int kManifestAttempts = 3;        // at the chosen address
+constexpr int kBackupManifestAttempts = 1;  // at each backup address
+constexpr int kFileAttempts = 6;            // per entry, transfers and CRC mismatches together
+constexpr uint32_t kRetryPauseMs = 1000;    // after every failed attempt
 
 // The folder that receives downloads.
 constexpr char kDownloadFolder[] = "update";
@@ -88,12 +88,12 @@ private:
     bool PersistManifest();
     StageEnd RefuseEntry(const ManifestEntry& entry);
 
-    std::unique_ptr<WorkList> work_;     // the work list and its version
-    std::unique_ptr<WorkList> remote_;   // the parsed remote manifest
-    std::unique_ptr<WorkList> merged_;   // the merge, kept only when complete
-    std::unique_ptr<char[]> receive_;    // kMaxManifestBytes + terminator
+    std::unique_ptr<WorkList> work_;    // the work list and its version
+    std::unique_ptr<WorkList> remote_;  // the parsed remote manifest
+    std::unique_ptr<WorkList> merged_;  // the merge, kept only when complete
+    std::unique_ptr<char[]> receive_;   // kMaxManifestBytes + terminator
     char server_[kMaxAddressBytes];
-    std::unique_ptr<char[]> backups_;    // backup_count_ slots of kMaxAddressBytes
+    std::unique_ptr<char[]> backups_;  // backup_count_ slots of kMaxAddressBytes
     int32_t backup_count_ = 0;
     char error_[kErrorTextBytes];
     std::FILE* download_file_ = nullptr;

@@ -1,25 +1,19 @@
 // Whole-file operations over POSIX calls; errors are errno values.
 #include "platform/file_ops.h"
 
-#include <sys/stat.h>
 #include <cerrno>
 #include <cstdio>
+#include <sys/stat.h>
 
 #include "platform/file_system.h"
 
 namespace platform {
 
-uint32_t CorruptFileError() {
-    return EBADMSG;
-}
+uint32_t CorruptFileError() { return EBADMSG; }
 
-uint32_t FileTooLargeError() {
-    return EFBIG;
-}
+uint32_t FileTooLargeError() { return EFBIG; }
 
-uint32_t NameTooLongError() {
-    return ENAMETOOLONG;
-}
+uint32_t NameTooLongError() { return ENAMETOOLONG; }
 
 bool ClearReadOnly(const char* path) {
     char native[kMaxPathBytes];

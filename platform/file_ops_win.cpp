@@ -9,17 +9,11 @@
 
 namespace platform {
 
-uint32_t CorruptFileError() {
-    return ERROR_FILE_CORRUPT;
-}
+uint32_t CorruptFileError() { return ERROR_FILE_CORRUPT; }
 
-uint32_t FileTooLargeError() {
-    return ERROR_FILE_TOO_LARGE;
-}
+uint32_t FileTooLargeError() { return ERROR_FILE_TOO_LARGE; }
 
-uint32_t NameTooLongError() {
-    return ERROR_FILENAME_EXCED_RANGE;
-}
+uint32_t NameTooLongError() { return ERROR_FILENAME_EXCED_RANGE; }
 
 bool ClearReadOnly(const char* path) {
     DWORD attributes = GetFileAttributesA(path);

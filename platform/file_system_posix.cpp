@@ -24,8 +24,8 @@ bool NativePath(const char* path, char* out) {
 }
 
 // Every service below works on the translated path.
-#define NATIVE_OR(path, failure)           \
-    char native[kMaxPathBytes];            \
+#define NATIVE_OR(path, failure) \
+    char native[kMaxPathBytes];  \
     if (!NativePath(path, native)) return failure
 
 PathType QueryPathType(const char* path) {

@@ -1,9 +1,9 @@
 // File-system services over the ANSI Win32 file functions.
 #include "platform/file_system.h"
 
+#include <windows.h>
 #include <stdio.h>
 #include <string.h>
-#include <windows.h>
 
 namespace platform {
 
@@ -23,7 +23,7 @@ PathType QueryPathType(const char* path) {
     if (find == INVALID_HANDLE_VALUE) return PathType::Missing;
     FindClose(find);
     return (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? PathType::Directory
-                                                              : PathType::File;
+                                                               : PathType::File;
 }
 
 bool SetArchiveOnly(const char* path) {

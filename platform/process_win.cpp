@@ -1,9 +1,9 @@
 // CreateProcessA with a hidden window; batch files go through cmd.exe.
 #include "platform/process.h"
 
+#include <windows.h>
 #include <stdio.h>
 #include <string.h>
-#include <windows.h>
 
 namespace platform {
 namespace {

@@ -17,7 +17,7 @@ enum class FileAccess {
 };
 
 class RandomAccessFile {
-  public:
+public:
     RandomAccessFile() = default;
     ~RandomAccessFile();
     RandomAccessFile(const RandomAccessFile&) = delete;
@@ -42,7 +42,7 @@ class RandomAccessFile {
     // Pushes written data to the disk before returning.
     bool Flush();
 
-  private:
+private:
     static constexpr intptr_t kNoHandle = -1;
     intptr_t handle_ = kNoHandle;  // a HANDLE or a file descriptor
 };

@@ -1,18 +1,16 @@
 // RandomAccessFile over POSIX descriptors with pread and pwrite.
 #include "platform/random_access_file.h"
 
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <cerrno>
 
 #include "platform/file_system.h"
 
 namespace platform {
 
-RandomAccessFile::~RandomAccessFile() {
-    Close();
-}
+RandomAccessFile::~RandomAccessFile() { Close(); }
 
 bool RandomAccessFile::Open(const char* path, FileAccess access) {
     Close();
@@ -113,8 +111,6 @@ bool RandomAccessFile::Truncate(uint64_t length) {
     return ::ftruncate(static_cast<int>(handle_), static_cast<off_t>(length)) == 0;
 }
 
-bool RandomAccessFile::Flush() {
-    return ::fsync(static_cast<int>(handle_)) == 0;
-}
+bool RandomAccessFile::Flush() { return ::fsync(static_cast<int>(handle_)) == 0; }
 
 }  // namespace platform

@@ -7,9 +7,7 @@ namespace platform {
 
 namespace {
 
-HANDLE AsHandle(intptr_t handle) {
-    return reinterpret_cast<HANDLE>(handle);
-}
+HANDLE AsHandle(intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
 
 // ReadFile and WriteFile take at most a DWORD per call.
 constexpr size_t kMaxChunk = 1u << 30;
@@ -23,9 +21,7 @@ OVERLAPPED At(uint64_t position) {
 
 }  // namespace
 
-RandomAccessFile::~RandomAccessFile() {
-    Close();
-}
+RandomAccessFile::~RandomAccessFile() { Close(); }
 
 bool RandomAccessFile::Open(const char* path, FileAccess access) {
     Close();
@@ -110,8 +106,6 @@ bool RandomAccessFile::Truncate(uint64_t length) {
            SetEndOfFile(AsHandle(handle_));
 }
 
-bool RandomAccessFile::Flush() {
-    return FlushFileBuffers(AsHandle(handle_)) != 0;
-}
+bool RandomAccessFile::Flush() { return FlushFileBuffers(AsHandle(handle_)) != 0; }
 
 }  // namespace platform

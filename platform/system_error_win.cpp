@@ -1,9 +1,9 @@
 // GetLastError and FormatMessageA.
 #include "platform/system_error.h"
 
+#include <windows.h>
 #include <stdio.h>
 #include <string.h>
-#include <windows.h>
 
 namespace platform {
 

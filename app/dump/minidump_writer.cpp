@@ -21,7 +21,8 @@ using MiniDumpWriteDumpFn = BOOL(WINAPI*)(HANDLE, DWORD, HANDLE, MINIDUMP_TYPE,
 // Threads, stacks and the module list only: no heap, so the command line and
 // the account and password the process holds stay out of the report; stack
 // memory is filtered down to what a stack walk needs.
-constexpr MINIDUMP_TYPE kDumpType = static_cast<MINIDUMP_TYPE>(MiniDumpNormal | MiniDumpFilterMemory);
+constexpr MINIDUMP_TYPE kDumpType =
+    static_cast<MINIDUMP_TYPE>(MiniDumpNormal | MiniDumpFilterMemory);
 
 // A writer that hangs on a lock the crashed thread holds (the loader's, say)
 // must not keep the crashed process alive.
@@ -65,8 +66,8 @@ void WriteDump(const CrashReport& report) {
         return;
     }
     CreateDirectoryA(g_crash_folder, nullptr);  // usually exists already
-    HANDLE file = CreateFileA(partial, GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file =
+        CreateFileA(partial, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return;
     MINIDUMP_EXCEPTION_INFORMATION where = {report.thread_id, report.exception, FALSE};
     BOOL written = write_dump(GetCurrentProcess(), GetCurrentProcessId(), file, kDumpType, &where,

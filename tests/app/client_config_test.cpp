@@ -54,7 +54,8 @@ TEST_F(ClientConfigTest, SettingsWithDefaults) {
         {"no file", nullptr, false, false, "DURed"},
         {"set", "[Client]\r\nFullScreen=1\r\nHighResolution=1\r\nCapPath=D:\\Shots\r\n", true, true,
          "D:\\Shots"},
-        {"5 counts as on", "[Client]\r\nFullScreen=5\r\nHighResolution=-1\r\n", true, true, "DURed"},
+        {"5 counts as on", "[Client]\r\nFullScreen=5\r\nHighResolution=-1\r\n", true, true,
+         "DURed"},
         {"off", "[Client]\r\nFullScreen=0\r\nHighResolution=0\r\nCapPath=\\pics\r\n", false, false,
          "\\pics"},
     };
@@ -72,7 +73,8 @@ TEST_F(ClientConfigTest, SettingsWithDefaults) {
 }
 
 TEST_F(ClientConfigTest, SavedAsZeroOrOneAndOtherKeysKept) {
-    ASSERT_TRUE(folder_.Write("config.ini", "[Client]\r\nRunType=1\r\nFullScreen=5\r\nVolume=7\r\n"));
+    ASSERT_TRUE(
+        folder_.Write("config.ini", "[Client]\r\nRunType=1\r\nFullScreen=5\r\nVolume=7\r\n"));
     app::ClientSettings settings = app::LoadClientSettings();
     settings.HighResolution = true;
     std::snprintf(settings.CapPath, sizeof settings.CapPath, "%s", "截图");

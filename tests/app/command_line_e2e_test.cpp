@@ -52,12 +52,13 @@ protected:
         std::snprintf(crc, sizeof crc, "%x", engine::Crc32(0, bytes.data(), bytes.size()));
         testsupport::WriteServedFile(servers, "startup_command_line/a.dat", bytes);
         testsupport::WriteServedFile(servers, "startup_command_line/version.ini",
-                                     "version = 1.0.1\na.dat = Replace(1.0.1, " + std::to_string(bytes.size()) +
-                                         ", 0, " + crc + ")\n");
+                                     "version = 1.0.1\na.dat = Replace(1.0.1, " +
+                                         std::to_string(bytes.size()) + ", 0, " + crc + ")\n");
         folder.Write("version.ini", "version = 1.0.0\n");
         folder.Write("switch.ini", "[switch]\r\nbUpdateTimeandSelect=0\r\n");
-        folder.Write("updatecfg.ini", "[svrscount]\r\ncount=1\r\n[server0]\r\ncount=1\r\naddress0=" +
-                                          servers.http_base + "/startup_command_line\r\n");
+        folder.Write("updatecfg.ini",
+                     "[svrscount]\r\ncount=1\r\n[server0]\r\ncount=1\r\naddress0=" +
+                         servers.http_base + "/startup_command_line\r\n");
         ASSERT_TRUE(CopyFileA(testsupport::HelperProgram("fake_game.exe").c_str(),
                               folder.PathOf("game.exe").c_str(), FALSE));
     }
@@ -71,7 +72,8 @@ TEST_P(CommandLineTest, Run) {
     const CommandLineCase& c = GetParam();
     PublishAndConfigure();
     if (c.config != nullptr) folder.Write("config.ini", c.config);
-    ASSERT_TRUE(updater.Start("\"" + testsupport::WindowsPath(UPDATE_EXE) + "\" " + c.arguments, folder.Path()));
+    ASSERT_TRUE(updater.Start("\"" + testsupport::WindowsPath(UPDATE_EXE) + "\" " + c.arguments,
+                              folder.Path()));
     DWORD code = 0xDEAD;
     if (c.usage) {
         testsupport::MessageBoxSeen box;
@@ -91,7 +93,8 @@ TEST_P(CommandLineTest, Run) {
     EXPECT_EQ(code, 0u);
     std::string launch;
     for (int i = 0; i < 200 && !folder.Read("game.exe.launch.txt", &launch); ++i) Sleep(50);
-    EXPECT_NE(launch.find("command_line=" + c.game_command_line + "\r\n"), std::string::npos) << launch;
+    EXPECT_NE(launch.find("command_line=" + c.game_command_line + "\r\n"), std::string::npos)
+        << launch;
 }
 
 const char kRunType1[] = "[Client]\r\nRunType=1\r\n";
@@ -102,13 +105,16 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLineCase{"TwoWords", kRunType1, "player secret", false, "game.exe player secret"},
         CommandLineCase{"OneWord", kRunType1, "player", true, ""},
         CommandLineCase{"WordAndTrailingBlank", kRunType1, "player ", false, "game.exe player "},
-        CommandLineCase{"ThreeWords", kRunType1, "player two words", false, "game.exe player two words"},
+        CommandLineCase{"ThreeWords", kRunType1, "player two words", false,
+                        "game.exe player two words"},
         CommandLineCase{"TabOnly", kRunType1, "player\tsecret", true, ""},
         CommandLineCase{"NoArguments", kRunType1, "", true, ""},
         // A cut account would log in as somebody else: refused like a missing blank.
         CommandLineCase{"AccountTooLong", kRunType1, std::string(32, 'a') + " secret", true, ""},
         CommandLineCase{"RunTypeTwo", "[Client]\r\nRunType=2\r\n", "", false, "game.exe"},
         CommandLineCase{"RunTypeAbsent", nullptr, "player secret", false, "game.exe"}),
-    [](const ::testing::TestParamInfo<CommandLineCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<CommandLineCase>& info) {
+        return std::string(info.param.name);
+    });
 
 }  // namespace

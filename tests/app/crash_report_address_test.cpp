@@ -19,7 +19,8 @@ TEST(CrashReportAddressTest, HostDecidesOrDefaultTakesOver) {
         std::string host;
         std::string address;  // empty: the default
     };
-    const std::string longest_name = Label(63) + "." + Label(63) + "." + Label(63) + "." + Label(61);
+    const std::string longest_name =
+        Label(63) + "." + Label(63) + "." + Label(63) + "." + Label(61);
     const Case cases[] = {
         {"crash.example.org", "http://crash.example.org/accept.php"},
         {"127.0.0.1:8080", "http://127.0.0.1:8080/accept.php"},
@@ -75,9 +76,11 @@ TEST(CrashReportAddressTest, HostIsReadFromUpdateConfig) {
     const Case cases[] = {
         {"no file", "", kDefaultAddress},
         {"no section", "[run]\r\ngame_exe=game.exe\r\n", kDefaultAddress},
-        {"set", "[Dump]\r\nhost=reports.example.net:81\r\n", "http://reports.example.net:81/accept.php"},
+        {"set", "[Dump]\r\nhost=reports.example.net:81\r\n",
+         "http://reports.example.net:81/accept.php"},
         {"refused", "[Dump]\r\nhost=reports.example.net/x\r\n", kDefaultAddress},
-        {"longest", "[Dump]\r\nhost=" + longest_host + "\r\n", "http://" + longest_host + "/accept.php"},
+        {"longest", "[Dump]\r\nhost=" + longest_host + "\r\n",
+         "http://" + longest_host + "/accept.php"},
         // Cut to the longest valid length this would look valid; it is refused.
         {"longer than any host", "[Dump]\r\nhost=" + longest_host + "/x\r\n", kDefaultAddress},
     };

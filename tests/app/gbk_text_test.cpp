@@ -30,11 +30,12 @@ std::vector<WORD> DialogTemplate() {
         t.push_back(HIWORD(v));
     };
     auto put_text = [&t](const wchar_t* s) {
-        do t.push_back(static_cast<WORD>(*s)); while (*s++ != 0);
+        do t.push_back(static_cast<WORD>(*s));
+        while (*s++ != 0);
     };
     put_dword(WS_POPUP | WS_BORDER | WS_VISIBLE | DS_SETFONT | DS_MODALFRAME);
-    put_dword(0);  // extended style
-    t.push_back(1);  // controls
+    put_dword(0);     // extended style
+    t.push_back(1);   // controls
     t.push_back(10);  // x, y, cx, cy in dialog units
     t.push_back(10);
     t.push_back(160);
@@ -65,9 +66,9 @@ INT_PTR CALLBACK PlainDialogProc(HWND, UINT message, WPARAM, LPARAM) {
 
 TEST(GbkTextTest, DialogShowsGbkText) {
     std::vector<WORD> tmpl = DialogTemplate();
-    HWND dialog = CreateDialogIndirectParamA(
-        GetModuleHandleA(nullptr), reinterpret_cast<LPCDLGTEMPLATEA>(tmpl.data()), nullptr,
-        PlainDialogProc, 0);
+    HWND dialog = CreateDialogIndirectParamA(GetModuleHandleA(nullptr),
+                                             reinterpret_cast<LPCDLGTEMPLATEA>(tmpl.data()),
+                                             nullptr, PlainDialogProc, 0);
     ASSERT_NE(dialog, nullptr);
     ASSERT_TRUE(SetDlgItemTextA(dialog, kStaticId, kDoneGbk));
 

@@ -69,9 +69,11 @@ protected:
     // Starts update.exe (no server list: the window waits) and opens the settings dialog.
     HWND OpenSettings() {
         updater.reset(new ChildProcess);
-        if (!updater->Start("\"" + testsupport::WindowsPath(UPDATE_EXE) + "\"", folder.Path())) return nullptr;
+        if (!updater->Start("\"" + testsupport::WindowsPath(UPDATE_EXE) + "\"", folder.Path()))
+            return nullptr;
         window = testsupport::WaitForMainWindow(updater->Pid(), kWaitMs);
-        if (window == nullptr || testsupport::ClickControl(window, kSettingsButton) != ClickResult::kClicked) {
+        if (window == nullptr ||
+            testsupport::ClickControl(window, kSettingsButton) != ClickResult::kClicked) {
             return nullptr;
         }
         HWND dialog = WaitForNewWindow(updater->Pid(), window, nullptr, kWaitMs);
@@ -129,7 +131,8 @@ TEST_P(SettingsShownTest, OpenThenOk) {
     HWND dialog = OpenSettings();
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(testsupport::ControlChecked(dialog, c.mode), 1);
-    EXPECT_EQ(testsupport::ControlChecked(dialog, c.mode == kWindowed ? kFullScreen : kWindowed), 0);
+    EXPECT_EQ(testsupport::ControlChecked(dialog, c.mode == kWindowed ? kFullScreen : kWindowed),
+              0);
     EXPECT_EQ(testsupport::ControlChecked(dialog, c.resolution), 1);
     const std::string box = c.relative ? folder.Path() + c.folder_box : c.folder_box;
     EXPECT_EQ(Text(dialog, kFolderBox), box);
@@ -149,16 +152,17 @@ TEST_P(SettingsShownTest, OpenThenOk) {
 
 INSTANTIATE_TEST_SUITE_P(
     Settings, SettingsShownTest,
-    ::testing::Values(
-        ShownCase{"Fresh", nullptr, kWindowed, kResolution800, "\\DURed", true, "0", "0"},
-        ShownCase{"NoClientSection", "[Other]\r\nkey=1\r\n", kWindowed, kResolution800, "\\DURed", true, "0",
-                  "0"},
-        ShownCase{"DrivePath", "[Client]\r\nCapPath=D:\\Shots\r\n", kWindowed, kResolution800,
-                  "D:\\Shots", false, "0", "0"},
-        ShownCase{"LeadingBackslash", "[Client]\r\nCapPath=\\Shots\r\n", kWindowed, kResolution800, "\\Shots",
-                  true, "0", "0"},
-        ShownCase{"FullScreenTwo", "[Client]\r\nFullScreen=2\r\nHighResolution=5\r\nCapPath=截图\r\n",
-                  kFullScreen, kResolution1024, "\\截图", true, "1", "1"}),
+    ::testing::Values(ShownCase{"Fresh", nullptr, kWindowed, kResolution800, "\\DURed", true, "0",
+                                "0"},
+                      ShownCase{"NoClientSection", "[Other]\r\nkey=1\r\n", kWindowed,
+                                kResolution800, "\\DURed", true, "0", "0"},
+                      ShownCase{"DrivePath", "[Client]\r\nCapPath=D:\\Shots\r\n", kWindowed,
+                                kResolution800, "D:\\Shots", false, "0", "0"},
+                      ShownCase{"LeadingBackslash", "[Client]\r\nCapPath=\\Shots\r\n", kWindowed,
+                                kResolution800, "\\Shots", true, "0", "0"},
+                      ShownCase{"FullScreenTwo",
+                                "[Client]\r\nFullScreen=2\r\nHighResolution=5\r\nCapPath=截图\r\n",
+                                kFullScreen, kResolution1024, "\\截图", true, "1", "1"}),
     [](const ::testing::TestParamInfo<ShownCase>& info) { return std::string(info.param.name); });
 
 TEST_F(SettingsTest, CancelAfterChangesWritesNothing) {

@@ -43,7 +43,8 @@ int LoadedModule(DWORD pid, const char* module_name) {
     MODULEENTRY32 module{};
     module.dwSize = sizeof module;
     int found = -1;
-    for (BOOL more = Module32First(snapshot, &module); more; more = Module32Next(snapshot, &module)) {
+    for (BOOL more = Module32First(snapshot, &module); more;
+         more = Module32Next(snapshot, &module)) {
         found = lstrcmpiA(module.szModule, module_name) == 0 ? 1 : 0;
         if (found == 1) break;
     }
@@ -108,7 +109,8 @@ protected:
     }
     std::string Ini(const std::string& file, const char* section, const char* key) {
         char value[512];
-        GetPrivateProfileStringA(section, key, "<missing>", value, sizeof value, folder.PathOf(file).c_str());
+        GetPrivateProfileStringA(section, key, "<missing>", value, sizeof value,
+                                 folder.PathOf(file).c_str());
         return value;
     }
 
@@ -122,7 +124,8 @@ TEST_F(StartupTest, GameRunningShowsTheMessageAndExitsWithZero) {
     ChildProcess* first = StartUpdater();
     HWND window = testsupport::WaitForMainWindow(first->Pid(), kWaitMs);
     ASSERT_NE(window, nullptr);
-    EXPECT_EQ(LoadedModule(first->Pid(), "dump.dll"), 1) << "the check below could not see the library";
+    EXPECT_EQ(LoadedModule(first->Pid(), "dump.dll"), 1)
+        << "the check below could not see the library";
 
     ChildProcess* game = Start("\"" + testsupport::HelperProgram("hold_semaphore.exe") + "\" 0");
     ASSERT_TRUE(testsupport::WaitForSemaphore(kGameSemaphore, kWaitMs));
@@ -160,19 +163,19 @@ constexpr int kEndsWhileOpening = -2;
 // and how the process ends after OK.
 struct EditionCase {
     const char* name;
-    const char* server_type;  // the [ServerType] section's lines, "" for none
+    const char* server_type;           // the [ServerType] section's lines, "" for none
     std::vector<std::string> clients;  // directories that get a Zelmoria.exe
     bool dialog;
     std::vector<std::string> list1;
     std::vector<std::string> list2;
-    int checked;          // kFreeZone or kSecondKind
-    int selection;        // the active list's position at opening, -1 for none
-    int choose;           // the position put into the active list before OK, -1: leave it,
-                          // kEndsWhileOpening: a message box ends the dialog before it shows
-    DWORD exit_code;      // 1022: the main window opened (and was closed)
+    int checked;              // kFreeZone or kSecondKind
+    int selection;            // the active list's position at opening, -1 for none
+    int choose;               // the position put into the active list before OK, -1: leave it,
+                              // kEndsWhileOpening: a message box ends the dialog before it shows
+    DWORD exit_code;          // 1022: the main window opened (and was closed)
     const char* box_caption;  // a message box before the end, or nullptr
     const char* box_text;
-    const char* written;  // "LastSelType,LastSel" after the run
+    const char* written;    // "LastSelType,LastSel" after the run
     const char* handed_to;  // the edition directory whose client was started, or nullptr
 };
 
@@ -240,7 +243,8 @@ TEST_P(EditionTest, Run) {
         const std::string record = std::string(c.handed_to) + "\\Zelmoria.exe.launch.txt";
         std::string launch;
         for (int i = 0; i < 200 && !folder.Read(record, &launch); ++i) Sleep(50);
-        EXPECT_NE(launch.find("current_directory=" + folder.PathOf(c.handed_to) + "\r\n"), std::string::npos)
+        EXPECT_NE(launch.find("current_directory=" + folder.PathOf(c.handed_to) + "\r\n"),
+                  std::string::npos)
             << launch;
     }
 }
@@ -252,58 +256,198 @@ const char kTwoEditions[] =
 INSTANTIATE_TEST_SUITE_P(
     Editions, EditionTest,
     ::testing::Values(
-        EditionCase{"CountAbsent", "[svrscount]\r\ncount=0\r\n", {}, false, {}, {}, 0, 0, 0, 1022u,
-                    nullptr, nullptr, "<missing>,<missing>", nullptr},
-        EditionCase{"CountZero", "[ServerType]\r\nCount=0\r\nServerName0=本区\r\n", {}, false, {}, {}, 0, 0, 0,
-                    1022u, nullptr, nullptr, "<missing>,<missing>", nullptr},
-        EditionCase{"CountNegative", "[ServerType]\r\nCount=-3\r\nServerName0=本区\r\n", {}, false, {}, {}, 0,
-                    0, 0, 1022u, nullptr, nullptr, "<missing>,<missing>", nullptr},
-        EditionCase{"ThisDirectorysEdition", kTwoEditions, {"ed1"}, true, {"本区", "一区"}, {}, kFreeZone, 0,
-                    0, 1022u, nullptr, nullptr, "0,0", nullptr},
-        EditionCase{"HandOff", kTwoEditions, {"ed1"}, true, {"本区", "一区"}, {}, kFreeZone, 0, 1, 1u,
-                    nullptr, nullptr, "0,1", "ed1"},
+        EditionCase{"CountAbsent",
+                    "[svrscount]\r\ncount=0\r\n",
+                    {},
+                    false,
+                    {},
+                    {},
+                    0,
+                    0,
+                    0,
+                    1022u,
+                    nullptr,
+                    nullptr,
+                    "<missing>,<missing>",
+                    nullptr},
+        EditionCase{"CountZero",
+                    "[ServerType]\r\nCount=0\r\nServerName0=本区\r\n",
+                    {},
+                    false,
+                    {},
+                    {},
+                    0,
+                    0,
+                    0,
+                    1022u,
+                    nullptr,
+                    nullptr,
+                    "<missing>,<missing>",
+                    nullptr},
+        EditionCase{"CountNegative",
+                    "[ServerType]\r\nCount=-3\r\nServerName0=本区\r\n",
+                    {},
+                    false,
+                    {},
+                    {},
+                    0,
+                    0,
+                    0,
+                    1022u,
+                    nullptr,
+                    nullptr,
+                    "<missing>,<missing>",
+                    nullptr},
+        EditionCase{"ThisDirectorysEdition",
+                    kTwoEditions,
+                    {"ed1"},
+                    true,
+                    {"本区", "一区"},
+                    {},
+                    kFreeZone,
+                    0,
+                    0,
+                    1022u,
+                    nullptr,
+                    nullptr,
+                    "0,0",
+                    nullptr},
+        EditionCase{"HandOff",
+                    kTwoEditions,
+                    {"ed1"},
+                    true,
+                    {"本区", "一区"},
+                    {},
+                    kFreeZone,
+                    0,
+                    1,
+                    1u,
+                    nullptr,
+                    nullptr,
+                    "0,1",
+                    "ed1"},
         EditionCase{"HandOffToTheSecondKind",
                     "[ServerType]\r\nCount=2\r\nServerName0=本区\r\nServerType0=0\r\n"
                     "ServerName1=收费区\r\nServerType1=1\r\nDirName1=paid\\\r\nLastSelType=1\r\n",
-                    {"paid"}, true, {"本区"}, {"收费区"}, kSecondKind, 0, -1, 1u, nullptr, nullptr, "1,0",
+                    {"paid"},
+                    true,
+                    {"本区"},
+                    {"收费区"},
+                    kSecondKind,
+                    0,
+                    -1,
+                    1u,
+                    nullptr,
+                    nullptr,
+                    "1,0",
                     "paid"},
-        EditionCase{"IncompleteEdition",
-                    "[ServerType]\r\nCount=3\r\nServerName0=本区\r\nServerName1=一区\r\nDirName1=ed1\r\n"
-                    "ServerName2=二区\r\nDirName2=\r\n",
-                    {"ed1"}, true, {"本区", "一区", "二区"}, {}, kFreeZone, 0, 2, 2u, "Error",
-                    "您所选的更新项资源不完整！请重新安装客户端或选择其它的更新项。", "0,2", nullptr},
-        EditionCase{"BadKind",
-                    "[ServerType]\r\nCount=3\r\nServerName0=本区\r\nServerName1=坏区\r\nServerType1=5\r\n"
-                    "ServerName2=二区\r\n",
-                    {}, true, {}, {}, kFreeZone, 0, kEndsWhileOpening, 0xFFFFFFFFu, "error", "server type error",
-                    "<missing>,<missing>", nullptr},
+        EditionCase{
+            "IncompleteEdition",
+            "[ServerType]\r\nCount=3\r\nServerName0=本区\r\nServerName1=一区\r\nDirName1=ed1\r\n"
+            "ServerName2=二区\r\nDirName2=\r\n",
+            {"ed1"},
+            true,
+            {"本区", "一区", "二区"},
+            {},
+            kFreeZone,
+            0,
+            2,
+            2u,
+            "Error",
+            "您所选的更新项资源不完整！请重新安装客户端或选择其它的更新项。",
+            "0,2",
+            nullptr},
+        EditionCase{
+            "BadKind",
+            "[ServerType]\r\nCount=3\r\nServerName0=本区\r\nServerName1=坏区\r\nServerType1=5\r\n"
+            "ServerName2=二区\r\n",
+            {},
+            true,
+            {},
+            {},
+            kFreeZone,
+            0,
+            kEndsWhileOpening,
+            0xFFFFFFFFu,
+            "error",
+            "server type error",
+            "<missing>,<missing>",
+            nullptr},
         // The same bad kind without its client is merely left out.
-        EditionCase{"BadKindWithoutClient",
-                    "[ServerType]\r\nCount=2\r\nServerName0=本区\r\nServerName1=坏区\r\nServerType1=5\r\n"
-                    "DirName1=gone\r\n",
-                    {}, true, {"本区"}, {}, kFreeZone, 0, -1, 1022u, nullptr, nullptr, "0,0", nullptr},
-        EditionCase{"RememberedChoiceGoneIsReset",
-                    "[ServerType]\r\nCount=2\r\nServerName0=本区\r\nServerName1=一区\r\nDirName1=ed1\r\n"
-                    "LastSelType=0\r\nLastSel=1\r\nurl1=http://www.example.com/one\r\n",
-                    {}, true, {"本区"}, {}, kFreeZone, 0, -1, 1022u, nullptr, nullptr, "0,0", nullptr},
+        EditionCase{
+            "BadKindWithoutClient",
+            "[ServerType]\r\nCount=2\r\nServerName0=本区\r\nServerName1=坏区\r\nServerType1=5\r\n"
+            "DirName1=gone\r\n",
+            {},
+            true,
+            {"本区"},
+            {},
+            kFreeZone,
+            0,
+            -1,
+            1022u,
+            nullptr,
+            nullptr,
+            "0,0",
+            nullptr},
+        EditionCase{
+            "RememberedChoiceGoneIsReset",
+            "[ServerType]\r\nCount=2\r\nServerName0=本区\r\nServerName1=一区\r\nDirName1=ed1\r\n"
+            "LastSelType=0\r\nLastSel=1\r\nurl1=http://www.example.com/one\r\n",
+            {},
+            true,
+            {"本区"},
+            {},
+            kFreeZone,
+            0,
+            -1,
+            1022u,
+            nullptr,
+            nullptr,
+            "0,0",
+            nullptr},
         // Entry 2's client is missing, but LastSel 0 is not its index: no reset,
         // and the empty second list has no position for OK.
-        EditionCase{"RememberedChoiceOfAnotherIndexStays",
-                    "[ServerType]\r\nCount=3\r\nServerName0=本区\r\nServerName1=一区\r\nDirName1=ed1\r\n"
-                    "ServerName2=收费区\r\nServerType2=1\r\nDirName2=paid\r\nLastSelType=1\r\nLastSel=0\r\n",
-                    {"ed1"}, true, {"本区", "一区"}, {}, kSecondKind, -1, -1, 0xFFFFFFFFu, nullptr, nullptr,
-                    "1,0", nullptr},
+        EditionCase{
+            "RememberedChoiceOfAnotherIndexStays",
+            "[ServerType]\r\nCount=3\r\nServerName0=本区\r\nServerName1=一区\r\nDirName1=ed1\r\n"
+            "ServerName2=收费区\r\nServerType2=1\r\nDirName2=paid\r\nLastSelType=1\r\nLastSel="
+            "0\r\n",
+            {"ed1"},
+            true,
+            {"本区", "一区"},
+            {},
+            kSecondKind,
+            -1,
+            -1,
+            0xFFFFFFFFu,
+            nullptr,
+            nullptr,
+            "1,0",
+            nullptr},
         EditionCase{"RememberedPositionPastTheEnd",
-                    "[ServerType]\r\nCount=1\r\nServerName0=本区\r\nLastSel=5\r\n", {}, true, {"本区"}, {},
-                    kFreeZone, -1, -1, 0xFFFFFFFFu, nullptr, nullptr, "<missing>,5", nullptr}),
+                    "[ServerType]\r\nCount=1\r\nServerName0=本区\r\nLastSel=5\r\n",
+                    {},
+                    true,
+                    {"本区"},
+                    {},
+                    kFreeZone,
+                    -1,
+                    -1,
+                    0xFFFFFFFFu,
+                    nullptr,
+                    nullptr,
+                    "<missing>,5",
+                    nullptr}),
     [](const ::testing::TestParamInfo<EditionCase>& info) { return std::string(info.param.name); });
 
 TEST_F(StartupTest, EditionDialogScreenshot) {
     PlaceClient("ed1");
     PlaceClient("ed2");
-    folder.Write("updatecfg.ini", "[ServerType]\r\nCount=3\r\nServerName0=青霄梦录（本区）\r\n"
-                                  "ServerName1=青霄梦录免费一区\r\nDirName1=ed1\r\n"
-                                  "ServerName2=青霄梦录免费二区\r\nDirName2=ed2\r\nLastSel=1\r\n");
+    folder.Write("updatecfg.ini",
+                 "[ServerType]\r\nCount=3\r\nServerName0=青霄梦录（本区）\r\n"
+                 "ServerName1=青霄梦录免费一区\r\nDirName1=ed1\r\n"
+                 "ServerName2=青霄梦录免费二区\r\nDirName2=ed2\r\nLastSel=1\r\n");
     ChildProcess* updater = StartUpdater();
     HWND dialog = testsupport::WaitForWindow(updater->Pid(), "#32770", kEditionTitle, kWaitMs);
     ASSERT_NE(dialog, nullptr);

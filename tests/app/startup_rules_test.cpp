@@ -29,7 +29,9 @@ TEST(ArgumentsText, FollowsThePlatformsStartUpRules) {
         {"\"unterminated name acc", ""},
         // Tabs and other codes up to 32 end an unquoted name and are skipped after it.
         {"update.exe\t\t acc\tpw ", "acc\tpw "},
-        {"update.exe \x01\x1f" "acc", "acc"},
+        {"update.exe \x01\x1f"
+         "acc",
+         "acc"},
         // GBK bytes are above 32: they belong to the name.
         {"升级.exe 帐号 密码", "帐号 密码"},
         {"", ""},
@@ -57,7 +59,8 @@ TEST(AccountArguments, SplitAtTheFirstBlankWithinTheirFields) {
         {"player\tsecret", app::AccountArguments::kNoBlank, "", ""},
         {"", app::AccountArguments::kNoBlank, "", ""},
         {" secret", app::AccountArguments::kTaken, "", "secret"},
-        {account31 + " " + password63, app::AccountArguments::kTaken, account31.c_str(), password63.c_str()},
+        {account31 + " " + password63, app::AccountArguments::kTaken, account31.c_str(),
+         password63.c_str()},
         {account31 + "a x", app::AccountArguments::kTooLong, "", ""},
         {"x " + password63 + "p", app::AccountArguments::kTooLong, "", ""},
     };
@@ -71,9 +74,10 @@ TEST(AccountArguments, SplitAtTheFirstBlankWithinTheirFields) {
             char guard2[8];
         } fields;
         std::memset(&fields, 'X', sizeof fields);
-        EXPECT_EQ(app::TakeAccountArguments(c.arguments.c_str(), fields.account, sizeof fields.account,
-                                            fields.password, sizeof fields.password),
-                  c.result);
+        EXPECT_EQ(
+            app::TakeAccountArguments(c.arguments.c_str(), fields.account, sizeof fields.account,
+                                      fields.password, sizeof fields.password),
+            c.result);
         EXPECT_STREQ(fields.account, c.account);
         EXPECT_STREQ(fields.password, c.password);
         EXPECT_EQ(std::string(fields.guard1, 8), std::string(8, 'X'));
@@ -88,8 +92,10 @@ protected:
 };
 
 TEST_F(EditionConfigTest, EntriesWithDefaultsAndCutNames) {
-    folder.Write("updatecfg.ini", "[ServerType]\r\nCount=3\r\nServerName0=免费一区\r\nServerType0=1\r\n"
-                                  "DirName0=free\\one\r\nServerName1=" + std::string(200, 'n') + "\r\n");
+    folder.Write("updatecfg.ini",
+                 "[ServerType]\r\nCount=3\r\nServerName0=免费一区\r\nServerType0=1\r\n"
+                 "DirName0=free\\one\r\nServerName1=" +
+                     std::string(200, 'n') + "\r\n");
     EXPECT_EQ(app::ReadEditionCount(), 3);
     const app::EditionEntry first = app::ReadEditionEntry(0);
     EXPECT_STREQ(first.Name, "免费一区");

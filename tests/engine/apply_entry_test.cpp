@@ -44,7 +44,8 @@ protected:
     }
 
     engine::ApplyOutcome Apply(int32_t index) {
-        engine::ApplyContext context{list_.get(), &channel_, &messages_, &stop_, block_, sizeof(block_)};
+        engine::ApplyContext context{list_.get(), &channel_, &messages_,
+                                     &stop_,      block_,    sizeof(block_)};
         return engine::ApplyEntry(context, index);
     }
 
@@ -72,9 +73,11 @@ TEST_F(ApplyEntryTest, ReplaceInstallsUnderTheInstalledName) {
         ASSERT_TRUE(runtest::WriteBytes(source, payload + c.name));
         Add(ActionKind::Replace, c.name);
     }
-    ASSERT_TRUE(runtest::WriteBytes("readme.txt", "old and longer than the new one" + std::string(3000, 'o')));
+    ASSERT_TRUE(runtest::WriteBytes("readme.txt",
+                                    "old and longer than the new one" + std::string(3000, 'o')));
     for (int32_t i = 0; i < list_->count; ++i) EXPECT_EQ(Apply(i), engine::ApplyOutcome::Continue);
-    for (const Case& c : cases) EXPECT_EQ(runtest::ReadBytes(c.installed), payload + c.name) << c.name;
+    for (const Case& c : cases)
+        EXPECT_EQ(runtest::ReadBytes(c.installed), payload + c.name) << c.name;
     EXPECT_EQ(runtest::ReadText("version.ini"), "version = 1.2.3\n");
     EXPECT_TRUE(runtest::DrainRecords(channel_).empty());
 }
@@ -141,8 +144,9 @@ TEST_F(ApplyEntryTest, ProgramsRunOnlyWhenTheirCrcMatches) {
         EXPECT_EQ(stop_.load(), 0);
         EXPECT_FALSE(runtest::Exists("upself.bat"));
     }
-    EXPECT_NE(runtest::ReadText("update_error.log").find("拒绝处理tool.exe文件:程序未通过CRC校验\n"),
-              std::string::npos);
+    EXPECT_NE(
+        runtest::ReadText("update_error.log").find("拒绝处理tool.exe文件:程序未通过CRC校验\n"),
+        std::string::npos);
 }
 
 // A program the test can watch start: it creates the file "started".
@@ -162,7 +166,8 @@ bool WaitFor(const char* path) {
 TEST_F(ApplyEntryTest, ExecuteExitStartsTheProgramAndEndsTheUpdater) {
     std::string path = std::string("update/") + kProgramName;
     ASSERT_TRUE(runtest::WriteBytes(path, kProgram));
-    std::filesystem::permissions(path, std::filesystem::perms::owner_exec, std::filesystem::perm_options::add);
+    std::filesystem::permissions(path, std::filesystem::perms::owner_exec,
+                                 std::filesystem::perm_options::add);
     Add(ActionKind::ExecuteExit, kProgramName, engine::Crc32(0, kProgram, std::strlen(kProgram)));
     Add(ActionKind::Replace, "later.dat");
     EXPECT_EQ(Apply(0), engine::ApplyOutcome::EndRun);
@@ -247,8 +252,8 @@ TEST_F(ApplyEntryTest, UnsafeNamesNeverReachTheDisk) {
         EXPECT_EQ(records[0].code, engine::RecFileFailed);
         EXPECT_STREQ(records[0].text, c.name);
         EXPECT_EQ(records[0].values[0], engine::kRefusedNameError);
-        EXPECT_NE(runtest::ReadText("update_error.log").find(std::string("拒绝处理") + c.name +
-                                                             "文件:文件名不安全\n"),
+        EXPECT_NE(runtest::ReadText("update_error.log")
+                      .find(std::string("拒绝处理") + c.name + "文件:文件名不安全\n"),
                   std::string::npos)
             << c.name;
     }

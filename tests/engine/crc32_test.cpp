@@ -59,7 +59,8 @@ TEST(Crc32Test, AgreesWithBitwiseAtEveryLengthAndAlignment) {
     std::vector<uint8_t> bytes = PseudoRandomBytes(200, 7);
     for (size_t offset = 0; offset < 8; ++offset) {
         for (size_t size = 0; size + offset <= 100; ++size) {
-            ASSERT_EQ(Crc32(0, bytes.data() + offset, size), BitwiseCrc(bytes.data() + offset, size))
+            ASSERT_EQ(Crc32(0, bytes.data() + offset, size),
+                      BitwiseCrc(bytes.data() + offset, size))
                 << "offset " << offset << " size " << size;
         }
     }
@@ -71,7 +72,8 @@ TEST(Crc32Test, AgreesWithBitwiseAroundTheInterleavedBlocks) {
     std::vector<uint8_t> bytes = PseudoRandomBytes(20000, 3);
     for (size_t size : {767, 768, 769, 775, 1023, 1536, 2311, 16384, 19990}) {
         for (size_t offset : {0, 1, 5}) {
-            ASSERT_EQ(Crc32(0, bytes.data() + offset, size), BitwiseCrc(bytes.data() + offset, size))
+            ASSERT_EQ(Crc32(0, bytes.data() + offset, size),
+                      BitwiseCrc(bytes.data() + offset, size))
                 << "offset " << offset << " size " << size;
         }
     }

@@ -17,22 +17,22 @@ const NameCase kNames[] = {
     {"a.dat", true, true},
     {"data\\a.dat", true, true},
     {"data/sub/a.pak", true, true},
-    {"..data\\a..b", true, true},       // dots inside a component are fine
+    {"..data\\a..b", true, true},  // dots inside a component are fine
     {"dir.\\x", true, true},
     {"update.wz", true, true},
     {"", false, false},
     {"\\windows\\system32\\x.dll", false, false},  // absolute
     {"/etc/passwd", false, false},
-    {"\\\\host\\share\\x", false, false},          // UNC
-    {"C:\\x.exe", false, false},                   // drive
-    {"c:x.exe", false, false},                     // drive-relative
-    {"a.dat:stream", false, false},                // alternate data stream
+    {"\\\\host\\share\\x", false, false},  // UNC
+    {"C:\\x.exe", false, false},           // drive
+    {"c:x.exe", false, false},             // drive-relative
+    {"a.dat:stream", false, false},        // alternate data stream
     {"..", false, false},
     {"..\\x.dll", false, false},
     {"../x.dll", false, false},
     {"data\\..\\..\\x", false, false},
     {"data/..", false, false},
-    {"a\tb", false, false},                        // control character
+    {"a\tb", false, false},  // control character
     {"a\"b.exe", true, false},
     {"a&calc.exe", true, false},
     {"a|b.exe", true, false},
@@ -59,7 +59,8 @@ engine::ManifestEntry Entry(engine::ActionKind action, const char* name) {
 TEST(EntryNameTest, EachActionUsesItsCheck) {
     using engine::ActionKind;
     // A DownLoad entry names a web page: never a path, so never refused.
-    EXPECT_TRUE(engine::IsEntryNameAccepted(Entry(ActionKind::DownLoad, "http://a.example/x?a=1&b=2")));
+    EXPECT_TRUE(
+        engine::IsEntryNameAccepted(Entry(ActionKind::DownLoad, "http://a.example/x?a=1&b=2")));
     EXPECT_TRUE(engine::IsEntryNameAccepted(Entry(ActionKind::Replace, "a&b.dat")));
     EXPECT_FALSE(engine::IsEntryNameAccepted(Entry(ActionKind::ReplaceSelf, "a&b.wz")));
     EXPECT_TRUE(engine::IsEntryNameAccepted(Entry(ActionKind::ReplaceSelf, "update.wz")));

@@ -33,7 +33,8 @@ TEST(LocalManifestTest, ReplacesTheFileWhole) {
     std::filesystem::permissions("version.ini", std::filesystem::perms::owner_write,
                                  std::filesystem::perm_options::remove);
     ASSERT_TRUE(engine::SaveManifest(*OneEntry(40), "version.ini"));
-    EXPECT_EQ(runtest::ReadText("version.ini"), "version = 1.2.3\na.dat = Replace(1.2.3, 100, 40, 0)\n");
+    EXPECT_EQ(runtest::ReadText("version.ini"),
+              "version = 1.2.3\na.dat = Replace(1.2.3, 100, 40, 0)\n");
     EXPECT_FALSE(runtest::Exists("version.ini.new"));
 
     // A folder that does not exist: nothing is written, the old file stays.
@@ -43,7 +44,8 @@ TEST(LocalManifestTest, ReplacesTheFileWhole) {
     engine::ManifestWritesStopped = true;
     EXPECT_TRUE(engine::SaveManifest(*OneEntry(60), "version.ini"));
     engine::ManifestWritesStopped = false;
-    EXPECT_EQ(runtest::ReadText("version.ini"), "version = 1.2.3\na.dat = Replace(1.2.3, 100, 40, 0)\n");
+    EXPECT_EQ(runtest::ReadText("version.ini"),
+              "version = 1.2.3\na.dat = Replace(1.2.3, 100, 40, 0)\n");
 }
 
 }  // namespace

@@ -92,7 +92,11 @@ TEST(ParseManifestTest, HeaderAndEntries) {
         {"header without blanks", "version=1.2.3\n", true, 0x010203, {}},
         {"partial header keeps missing parts 0", "version = 1.2\n", true, 0x010200, {}},
         {"header keyword is case-sensitive", "Version = 1.2.3\n", true, 0, {}},
-        {"header part above 255 runs into its neighbour", "version = 0.256.1\n", true, 0x010001, {}},
+        {"header part above 255 runs into its neighbour",
+         "version = 0.256.1\n",
+         true,
+         0x010001,
+         {}},
         {"full entry",
          "version = 1.2.3\ndata\\a.dat = Replace(1.2.3, 100, 40, 1a2b)\n",
          true,
@@ -102,7 +106,8 @@ TEST(ParseManifestTest, HeaderAndEntries) {
          "version = 1.2.3\r\na = Merge(1.0.0, 5, 0, ff)\r\nb = Remove(1.0.1)\r\n",
          true,
          0x010203,
-         {{ActionKind::Merge, 0x010000, 5, 0, "a", 0xff}, {ActionKind::Remove, 0x010001, 0, 0, "b", 0}}},
+         {{ActionKind::Merge, 0x010000, 5, 0, "a", 0xff},
+          {ActionKind::Remove, 0x010001, 0, 0, "b", 0}}},
         {"without a header the first line is consumed as one",
          "a = Replace(1.0.0, 1, 0, 0)\nb = Merge(1.0.1, 2, 0, 0)\n",
          true,
@@ -131,9 +136,13 @@ TEST(ParseManifestTest, HeaderAndEntries) {
          {{ActionKind::Replace, 0x010000, 0, 0, "a", 0}}},
         {"keywords are case-sensitive", "v\na = replace(1.0.0)\n", false, 0, {}},
         {"keyword longer than any in the table ends the parse",
-         "v\na = ExecuteExitX(1.0.0)\nb = " + std::string(5000, 'K') + "(1.0.0)\n", false, 0, {}},
+         "v\na = ExecuteExitX(1.0.0)\nb = " + std::string(5000, 'K') + "(1.0.0)\n",
+         false,
+         0,
+         {}},
         {"unparseable lines are skipped",
-         "v\ngarbage\nx = Replace\nx = Replace(1.2)\n= Replace(1.2.3)\nx = (1.2.3)\nx Replace(1.2.3)\n"
+         "v\ngarbage\nx = Replace\nx = Replace(1.2)\n= Replace(1.2.3)\nx = (1.2.3)\nx "
+         "Replace(1.2.3)\n"
          "ok = Execute(1.2.3, 1, 2, 3)\n",
          true,
          0,
@@ -147,7 +156,8 @@ TEST(ParseManifestTest, HeaderAndEntries) {
          "v\na=Replace(1.0.0)\nb   =   Replace(1.0.0)\n",
          true,
          0,
-         {{ActionKind::Replace, 0x010000, 0, 0, "a", 0}, {ActionKind::Replace, 0x010000, 0, 0, "b", 0}}},
+         {{ActionKind::Replace, 0x010000, 0, 0, "a", 0},
+          {ActionKind::Replace, 0x010000, 0, 0, "b", 0}}},
         {"numbers: signs, hex in either case, 0x prefix",
          "v\na = Replace(1.0.0, -5, +6, DEADBEEF)\nb = Replace(1.0.0, 0, 0, 0x1f)\n"
          "c = Replace(1.0.0, 0, 0, ffffffff)\n",
@@ -197,7 +207,8 @@ TEST(ParseManifestTest, EveryKeywordHasItsNumber) {
                               "Merge",    "CheckCRC",    "Remove",      "DownLoad"};
     for (int32_t i = 0; i < kActionKindCount; ++i) {
         SCOPED_TRACE(keywords[i]);
-        std::string text = std::string("version = 1.0.0\nx = ") + keywords[i] + "(1.0.0, 1, 4, 0)\n";
+        std::string text =
+            std::string("version = 1.0.0\nx = ") + keywords[i] + "(1.0.0, 1, 4, 0)\n";
         auto list = NewList();
         EXPECT_TRUE(ParseManifest(text.c_str(), list.get()));
         ASSERT_EQ(list->count, 1);
@@ -219,7 +230,8 @@ TEST(ActionFromNumberTest, AcceptsOnlyTheTable) {
 
 std::string EntryLines(int count) {
     std::string text;
-    for (int i = 0; i < count; ++i) text += "f" + std::to_string(i) + " = Replace(1.0.0, 1, 0, 0)\n";
+    for (int i = 0; i < count; ++i)
+        text += "f" + std::to_string(i) + " = Replace(1.0.0, 1, 0, 0)\n";
     return text;
 }
 
@@ -234,7 +246,8 @@ TEST(ParseManifestTest, FullListKeepsTheFirstEntriesAndSaysSo) {
     EXPECT_TRUE(ParseManifest(text.data(), text.size(), list.get()));
     EXPECT_EQ(list->count, kMaxEntries);
     EXPECT_TRUE(list->overflowed);
-    EXPECT_STREQ(list->entries[kMaxEntries - 1].name, ("f" + std::to_string(kMaxEntries - 1)).c_str());
+    EXPECT_STREQ(list->entries[kMaxEntries - 1].name,
+                 ("f" + std::to_string(kMaxEntries - 1)).c_str());
 
     // A fresh parse starts with a clear mark.
     EXPECT_TRUE(ParseManifest("version = 1.0.0\n", list.get()));
@@ -246,7 +259,8 @@ TEST(ParseManifestTest, FullListKeepsTheFirstEntriesAndSaysSo) {
 std::string OverlongText() {
     std::string text = "version = 1.0.0\n";
     const std::string filler = std::string(9999, '#') + "\n";
-    while (text.size() < kMaxManifestFileBytes - 20) text += "a = Replace(1.0.0, 1, 0, 0)\n" + filler;
+    while (text.size() < kMaxManifestFileBytes - 20)
+        text += "a = Replace(1.0.0, 1, 0, 0)\n" + filler;
     text.resize(kMaxManifestFileBytes - 20);
     text += "\ncut = Replace(1.0.0, 1, 0, 12345678)\n";
     return text;
@@ -276,7 +290,8 @@ struct MergeCase {
 };
 
 TEST(MergeRemoteTest, Rules) {
-    const uint32_t v100 = PackVersion(1, 0, 0), v101 = PackVersion(1, 0, 1), v110 = PackVersion(1, 1, 0);
+    const uint32_t v100 = PackVersion(1, 0, 0), v101 = PackVersion(1, 0, 1),
+                   v110 = PackVersion(1, 1, 0);
     const MergeCase cases[] = {
         {"different crc: the pending entry takes every remote field",
          v100,
@@ -306,9 +321,12 @@ TEST(MergeRemoteTest, Rules) {
         {"only remote entries newer than the installed version are appended, in order",
          v101,
          {},
-         {Entry(ActionKind::Replace, v100, 1, 0, "older", 0), Entry(ActionKind::Replace, v101, 1, 0, "same", 0),
-          Entry(ActionKind::Replace, v110, 1, 0, "newer", 0), Entry(ActionKind::Remove, v110, 0, 0, "gone", 0)},
-         {{ActionKind::Replace, v110, 1, 0, "newer", 0}, {ActionKind::Remove, v110, 0, 0, "gone", 0}}},
+         {Entry(ActionKind::Replace, v100, 1, 0, "older", 0),
+          Entry(ActionKind::Replace, v101, 1, 0, "same", 0),
+          Entry(ActionKind::Replace, v110, 1, 0, "newer", 0),
+          Entry(ActionKind::Remove, v110, 0, 0, "gone", 0)},
+         {{ActionKind::Replace, v110, 1, 0, "newer", 0},
+          {ActionKind::Remove, v110, 0, 0, "gone", 0}}},
         {"versions compare unsigned",
          v101,
          {},
@@ -328,7 +346,8 @@ TEST(MergeRemoteTest, Rules) {
          v100,
          {Entry(ActionKind::Replace, v100, 1, 0, "stale", 0)},
          {Entry(ActionKind::Replace, v101, 2, 0, "new", 0)},
-         {{ActionKind::Replace, v100, 1, 0, "stale", 0}, {ActionKind::Replace, v101, 2, 0, "new", 0}}},
+         {{ActionKind::Replace, v100, 1, 0, "stale", 0},
+          {ActionKind::Replace, v101, 2, 0, "new", 0}}},
     };
     for (const MergeCase& c : cases) {
         SCOPED_TRACE(c.label);
@@ -348,7 +367,8 @@ TEST(MergeRemoteTest, EntriesThatDoNotFitMarkTheList) {
     auto work = NewList();
     auto remote = NewList();
     work->count = kMaxEntries - 1;
-    for (int32_t i = 0; i < work->count; ++i) work->entries[i] = Entry(ActionKind::Replace, 1, 1, 0, "w", 0);
+    for (int32_t i = 0; i < work->count; ++i)
+        work->entries[i] = Entry(ActionKind::Replace, 1, 1, 0, "w", 0);
     remote->entries[remote->count++] = Entry(ActionKind::Replace, 2, 1, 0, "fits", 0);
     MergeRemote(work.get(), remote.get());
     EXPECT_EQ(work->count, kMaxEntries);
@@ -429,7 +449,8 @@ TEST_F(ManifestFileTest, LoadOfAnOverlongFileSaysEntriesWereLeftOut) {
 TEST_F(ManifestFileTest, WriteGivesTheDocumentedFormat) {
     auto list = NewList();
     list->version = PackVersion(1, 2, 3);
-    list->entries[list->count++] = Entry(ActionKind::Replace, PackVersion(1, 2, 3), 100, 40, "data\\a.dat", 0x1a2b);
+    list->entries[list->count++] =
+        Entry(ActionKind::Replace, PackVersion(1, 2, 3), 100, 40, "data\\a.dat", 0x1a2b);
     EXPECT_TRUE(WriteManifest(*list, path()));
     EXPECT_EQ(ReadFileBytes(path()),
               WithLineEnds("version = 1.2.3\ndata\\a.dat = Replace(1.2.3, 100, 40, 1a2b)\n"));
@@ -439,8 +460,10 @@ TEST_F(ManifestFileTest, WriteMasksVersionsAndFormatsNumbers) {
     auto list = NewList();
     list->version = PackVersion(1, 300, 3);  // 0x012C03: 300 runs into the first part
     list->entries[list->count++] = Entry(ActionKind::Merge, 0xAB01FF02u, -1, 0, "a", 0);
-    list->entries[list->count++] = Entry(ActionKind::CheckCRC, 0, 2147483647, 4, "b/c", 0xDEADBEEFu);
-    list->entries[list->count++] = Entry(ActionKind::DownLoad, 0, -2147483647 - 1, 0, "http://x/", 0xF);
+    list->entries[list->count++] =
+        Entry(ActionKind::CheckCRC, 0, 2147483647, 4, "b/c", 0xDEADBEEFu);
+    list->entries[list->count++] =
+        Entry(ActionKind::DownLoad, 0, -2147483647 - 1, 0, "http://x/", 0xF);
     EXPECT_TRUE(WriteManifest(*list, path()));
     EXPECT_EQ(ReadFileBytes(path()),
               WithLineEnds("version = 1.44.3\n"

@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <random>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 #include "platform/file_attributes.h"
@@ -35,7 +35,7 @@ uint32_t GetU32(const std::string& bytes, size_t at) {
 
 // A fresh folder per test under the test temp folder.
 class PackFileTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         scratch_ = std::make_unique<testsupport::ScratchFolder>("pack-file-test");
         folder_ = scratch_->Path().string() + "/";

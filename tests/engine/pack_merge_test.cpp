@@ -58,7 +58,7 @@ std::string OneFileArchive(const std::string& name, const std::string& data) {
 
 // Each test runs in an empty game directory of its own.
 class PackMergeTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         char previous[1024];
         ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
@@ -267,7 +267,7 @@ TEST_F(PackMergeTest, AMergeThatKeepsFailingIsTriedThreeTimes) {
 // Ends the process on the first message box without any cleanup, as if it
 // were killed there.
 class KillingSink : public MessageSink {
-  public:
+public:
     void Show(const char*, const char*) override { std::_Exit(kKilledExitCode); }
     static constexpr int kKilledExitCode = 9;
 };

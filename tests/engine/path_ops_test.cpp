@@ -86,7 +86,8 @@ TEST(PathOpsTest, CreateParentDirectoriesMakesEveryPrefix) {
 
 TEST(SelfReplaceScriptTest, ExactText) {
     char script[engine::kMaxSelfReplaceScriptBytes];
-    size_t length = engine::BuildSelfReplaceScript("update.exe", "update.wz", script, sizeof(script));
+    size_t length =
+        engine::BuildSelfReplaceScript("update.exe", "update.wz", script, sizeof(script));
     const std::string expected =
         "@echo off\r\n"
         ":selfkill\r\n"

@@ -18,7 +18,9 @@ public:
     // at the same time in another build tree, and tests that aim names at
     // ".." find a parent of their own.
     explicit RunFolder(const std::string& name)
-        : previous_(std::filesystem::current_path()), root_("update-run"), path_(root_.Path() / name) {
+        : previous_(std::filesystem::current_path()),
+          root_("update-run"),
+          path_(root_.Path() / name) {
         std::filesystem::create_directories(path_);
         std::filesystem::current_path(path_);
     }
@@ -39,12 +41,8 @@ private:
 inline bool WriteBytes(const std::string& path, const std::string& bytes) {
     return testsupport::WriteFileBytes(path, bytes);
 }
-inline std::string ReadBytes(const std::string& path) {
-    return testsupport::ReadFileBytes(path);
-}
-inline std::string ReadText(const std::string& path) {
-    return testsupport::ReadFileText(path);
-}
+inline std::string ReadBytes(const std::string& path) { return testsupport::ReadFileBytes(path); }
+inline std::string ReadText(const std::string& path) { return testsupport::ReadFileText(path); }
 
 inline bool Exists(const std::string& path) {
     std::error_code ignored;

@@ -12,7 +12,8 @@ int main(int argc, char** argv) {
     DWORD length = GetModuleFileNameA(nullptr, self, sizeof(self));
     WIN32_FILE_ATTRIBUTE_DATA data;
     unsigned long size = 0;
-    if (length > 0 && length < sizeof(self) && GetFileAttributesExA(self, GetFileExInfoStandard, &data)) {
+    if (length > 0 && length < sizeof(self) &&
+        GetFileAttributesExA(self, GetFileExInfoStandard, &data)) {
         size = data.nFileSizeLow;
     }
     std::FILE* log = std::fopen("marker.log", "ab");

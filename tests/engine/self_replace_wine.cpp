@@ -45,9 +45,9 @@ TEST(SelfReplaceWineTest, ScriptReplacesTheUpdaterStartsItAndRemovesItself) {
     const std::string rest = "pending for the new updater";
     ASSERT_TRUE(testsupport::WriteServedFile(
         servers, "wine/selfreplace/version.ini",
-        "version = 2.0.0\nnewself.wz = ReplaceSelf(2.0.0, " + std::to_string(new_self.size()) + ", 0, " +
-            CrcHex(new_self) + ")\nrest.dat = Replace(2.0.0, " + std::to_string(rest.size()) + ", 0, " +
-            CrcHex(rest) + ")\n"));
+        "version = 2.0.0\nnewself.wz = ReplaceSelf(2.0.0, " + std::to_string(new_self.size()) +
+            ", 0, " + CrcHex(new_self) + ")\nrest.dat = Replace(2.0.0, " +
+            std::to_string(rest.size()) + ", 0, " + CrcHex(rest) + ")\n"));
     ASSERT_TRUE(testsupport::WriteServedFile(servers, "wine/selfreplace/newself.wz", new_self));
     ASSERT_TRUE(testsupport::WriteServedFile(servers, "wine/selfreplace/rest.dat", rest));
 
@@ -60,8 +60,8 @@ TEST(SelfReplaceWineTest, ScriptReplacesTheUpdaterStartsItAndRemovesItself) {
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION process = {};
     char command[] = "newself.exe --hold";
-    ASSERT_TRUE(CreateProcessA(nullptr, command, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                               &process));
+    ASSERT_TRUE(CreateProcessA(nullptr, command, nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                               &startup, &process));
     // Nothing holds on to the old updater's process, as in the field.
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
@@ -85,9 +85,9 @@ TEST(SelfReplaceWineTest, ScriptReplacesTheUpdaterStartsItAndRemovesItself) {
         << runtest::ReadBytes("marker.log");
     EXPECT_TRUE(WaitUntil([] { return !runtest::Exists("upself.bat"); }));
     EXPECT_EQ(runtest::ReadBytes("newself.exe"), new_self);
-    EXPECT_EQ(runtest::ReadText("version.ini"),
-              "version = 2.0.0\nrest.dat = Replace(2.0.0, " + std::to_string(rest.size()) + ", 0, " +
-                  CrcHex(rest) + ")\n");
+    EXPECT_EQ(runtest::ReadText("version.ini"), "version = 2.0.0\nrest.dat = Replace(2.0.0, " +
+                                                    std::to_string(rest.size()) + ", 0, " +
+                                                    CrcHex(rest) + ")\n");
     EXPECT_TRUE(boxes.Shown().empty());
 }
 

@@ -45,22 +45,52 @@ TEST(StatusRecordsTest, EveryCodeRoundTrips) {
         const char* text;
         uint32_t values[3];
     } const cases[] = {
-        {"totals", [](StatusChannel& c) { return WriteTotals(c, 3, 1000, 200); }, RecTotals, "", {3, 1000, 200}},
-        {"progress", [](StatusChannel& c) { return WriteProgress(c, "data\\a.pak", 500, 250); }, RecProgress,
-         "data\\a.pak", {500, 250, 0}},
-        {"merging", [](StatusChannel& c) { return WriteMerging(c, "p.pak"); }, RecMerging, "p.pak", {0, 0, 0}},
-        {"redownload", [](StatusChannel& c) { return WriteRedownload(c, "x", 9, 0); }, RecRedownload, "x",
+        {"totals",
+         [](StatusChannel& c) { return WriteTotals(c, 3, 1000, 200); },
+         RecTotals,
+         "",
+         {3, 1000, 200}},
+        {"progress",
+         [](StatusChannel& c) { return WriteProgress(c, "data\\a.pak", 500, 250); },
+         RecProgress,
+         "data\\a.pak",
+         {500, 250, 0}},
+        {"merging",
+         [](StatusChannel& c) { return WriteMerging(c, "p.pak"); },
+         RecMerging,
+         "p.pak",
+         {0, 0, 0}},
+        {"redownload",
+         [](StatusChannel& c) { return WriteRedownload(c, "x", 9, 0); },
+         RecRedownload,
+         "x",
          {9, 0, 0}},
         {"done", [](StatusChannel& c) { return WriteDone(c); }, RecDone, "", {0, 0, 0}},
-        {"download failed", [](StatusChannel& c) { return WriteDownloadFailed(c, 28); }, RecDownloadFailed, "",
+        {"download failed",
+         [](StatusChannel& c) { return WriteDownloadFailed(c, 28); },
+         RecDownloadFailed,
+         "",
          {28, 0, 0}},
-        {"merge failed", [](StatusChannel& c) { return WriteMergeFailed(c, 0xFFFFFFFFu); }, RecMergeFailed, "",
+        {"merge failed",
+         [](StatusChannel& c) { return WriteMergeFailed(c, 0xFFFFFFFFu); },
+         RecMergeFailed,
+         "",
          {0xFFFFFFFFu, 0, 0}},
-        {"file failed", [](StatusChannel& c) { return WriteFileFailed(c, "version.ini", 5); }, RecFileFailed,
-         "version.ini", {5, 0, 0}},
-        {"manual download", [](StatusChannel& c) { return WriteManualDownload(c, "http://h/p"); },
-         RecManualDownload, "http://h/p", {0, 0, 0}},
-        {"empty text", [](StatusChannel& c) { return WriteMerging(c, ""); }, RecMerging, "", {0, 0, 0}},
+        {"file failed",
+         [](StatusChannel& c) { return WriteFileFailed(c, "version.ini", 5); },
+         RecFileFailed,
+         "version.ini",
+         {5, 0, 0}},
+        {"manual download",
+         [](StatusChannel& c) { return WriteManualDownload(c, "http://h/p"); },
+         RecManualDownload,
+         "http://h/p",
+         {0, 0, 0}},
+        {"empty text",
+         [](StatusChannel& c) { return WriteMerging(c, ""); },
+         RecMerging,
+         "",
+         {0, 0, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -347,15 +377,15 @@ void WriteStress(void* context) {
     auto* run = static_cast<StressRun*>(context);
     for (uint32_t i = 0; i < StressRun::kRecords; ++i) {
         switch (i % 4) {
-            case 0:
-                WriteTotals(run->channel, i, i + 1, i + 2);
-                break;
-            case 1:
-                WriteDone(run->channel);
-                break;
-            default:
-                WriteProgress(run->channel, Pattern(i % 263, i).c_str(), i, ~i);
-                break;
+        case 0:
+            WriteTotals(run->channel, i, i + 1, i + 2);
+            break;
+        case 1:
+            WriteDone(run->channel);
+            break;
+        default:
+            WriteProgress(run->channel, Pattern(i % 263, i).c_str(), i, ~i);
+            break;
         }
     }
 }
@@ -376,17 +406,17 @@ TEST(StatusChannelTest, OneWriterOneReaderStress) {
         uint32_t i = next++;
         bool ok;
         switch (i % 4) {
-            case 0:
-                ok = record.code == RecTotals && record.values[0] == i && record.values[1] == i + 1 &&
-                     record.values[2] == i + 2;
-                break;
-            case 1:
-                ok = record.code == RecDone;
-                break;
-            default:
-                ok = record.code == RecProgress && record.values[0] == i && record.values[1] == ~i &&
-                     std::string(record.text) == Pattern(i % 263, i);
-                break;
+        case 0:
+            ok = record.code == RecTotals && record.values[0] == i && record.values[1] == i + 1 &&
+                 record.values[2] == i + 2;
+            break;
+        case 1:
+            ok = record.code == RecDone;
+            break;
+        default:
+            ok = record.code == RecProgress && record.values[0] == i && record.values[1] == ~i &&
+                 std::string(record.text) == Pattern(i % 263, i);
+            break;
         }
         if (!ok) {
             ++mismatches;

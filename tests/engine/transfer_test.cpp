@@ -18,7 +18,8 @@ namespace {
 
 std::string Pattern(size_t size, unsigned seed) {
     std::string bytes(size, '\0');
-    for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 131 + seed * 7 + i / 251) & 255);
+    for (size_t i = 0; i < size; ++i)
+        bytes[i] = static_cast<char>((i * 131 + seed * 7 + i / 251) & 255);
     return bytes;
 }
 
@@ -35,7 +36,8 @@ protected:
     void TearDown() override { engine::ManifestWritesStopped = false; }
 
     void Publish(const std::string& name, const std::string& bytes) {
-        ASSERT_TRUE(testsupport::WriteServedFile(servers_, "transfer/" + folder_ + "/" + name, bytes));
+        ASSERT_TRUE(
+            testsupport::WriteServedFile(servers_, "transfer/" + folder_ + "/" + name, bytes));
     }
     std::string Base(const std::string& server_base) const {
         return server_base + "/transfer/" + folder_;
@@ -83,7 +85,8 @@ TEST_F(TransferTest, ManifestArrivesWholeOverHttpAndFtp) {
     for (const std::string& base : {Base(servers_.http_base), Base(servers_.ftp_base)}) {
         char buffer[engine::kMaxManifestBytes];
         engine::ReceiveBuffer receive{buffer, sizeof(buffer), 99};
-        ASSERT_EQ(engine::FetchManifest(base.c_str(), &receive, control_, error_), 0) << base << error_;
+        ASSERT_EQ(engine::FetchManifest(base.c_str(), &receive, control_, error_), 0)
+            << base << error_;
         EXPECT_EQ(std::string(buffer, receive.length), manifest) << base;
     }
 }
@@ -99,13 +102,14 @@ TEST_F(TransferTest, ManifestFailuresAreResults) {
         {Fault("404-all"), engine::kResultHttpError},
         {Fault("500-all"), engine::kResultHttpError},
         {Fault("bigmanifest"), engine::kResultTooLarge},
-        {Base(servers_.ftp_base) + "/empty", 78},    // FTP: remote file not found
-        {"http://127.0.0.1:1", 7},                   // nothing listens
+        {Base(servers_.ftp_base) + "/empty", 78},  // FTP: remote file not found
+        {"http://127.0.0.1:1", 7},                 // nothing listens
     };
     for (const Case& c : cases) {
         std::unique_ptr<char[]> buffer(new char[engine::kMaxManifestBytes]);
         engine::ReceiveBuffer receive{buffer.get(), engine::kMaxManifestBytes, 0};
-        EXPECT_EQ(engine::FetchManifest(c.base.c_str(), &receive, control_, error_), c.result) << c.base;
+        EXPECT_EQ(engine::FetchManifest(c.base.c_str(), &receive, control_, error_), c.result)
+            << c.base;
         EXPECT_LE(receive.length, engine::kMaxManifestBytes);
         EXPECT_NE(error_[0], '\0') << c.base;
     }
@@ -158,8 +162,10 @@ TEST_F(TransferTest, FreshFileReportsEveryChunk) {
 TEST_F(TransferTest, ResumeFetchesOnlyTheRest) {
     const std::string data = Pattern(200000, 2);
     Publish("data.bin", data);
-    for (const std::string& base : {Base(servers_.http_base), Base(servers_.ftp_base), Fault("ok")}) {
-        ASSERT_EQ(FetchData(base, int32_t(data.size()), data.substr(0, 123457)), 0) << base << error_;
+    for (const std::string& base :
+         {Base(servers_.http_base), Base(servers_.ftp_base), Fault("ok")}) {
+        ASSERT_EQ(FetchData(base, int32_t(data.size()), data.substr(0, 123457)), 0)
+            << base << error_;
         EXPECT_EQ(runtest::ReadBytes("update/data.bin"), data) << base;
         EXPECT_EQ(done_bytes_.load(), int32_t(data.size()));
     }

@@ -34,7 +34,8 @@ using Files = std::vector<std::pair<std::string, std::string>>;
 
 std::string Pattern(size_t size, unsigned seed) {
     std::string bytes(size, '\0');
-    for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 31 + seed * 101 + i / 97) & 255);
+    for (size_t i = 0; i < size; ++i)
+        bytes[i] = static_cast<char>((i * 31 + seed * 101 + i / 97) & 255);
     return bytes;
 }
 
@@ -44,7 +45,9 @@ std::string Hex(uint32_t value) {
     return text;
 }
 
-std::string CrcOf(const std::string& bytes) { return Hex(engine::Crc32(0, bytes.data(), bytes.size())); }
+std::string CrcOf(const std::string& bytes) {
+    return Hex(engine::Crc32(0, bytes.data(), bytes.size()));
+}
 
 // "name = Action(1.0.1, size, done, crc)" for a file of the given bytes.
 std::string Line(const std::string& name, const char* action, const std::string& bytes,
@@ -62,21 +65,36 @@ std::string Signature(const std::vector<engine::StatusRecord>& records) {
     for (const engine::StatusRecord& r : records) {
         std::string item;
         switch (r.code) {
-            case engine::RecTotals:
-                item = "T(" + std::to_string(r.values[0]) + "," + std::to_string(r.values[1]) + "," +
-                       std::to_string(r.values[2]) + ")";
-                break;
-            case engine::RecProgress: item = std::string("P:") + r.text; break;
-            case engine::RecMerging: item = std::string("M:") + r.text; break;
-            case engine::RecRedownload: item = std::string("R:") + r.text; break;
-            case engine::RecDone: item = "Done"; break;
-            case engine::RecDownloadFailed: item = "DF(" + std::to_string(r.values[0]) + ")"; break;
-            case engine::RecMergeFailed: item = "MF"; break;
-            case engine::RecFileFailed:
-                item = std::string("FF(") + r.text + "," + std::to_string(r.values[0]) + ")";
-                break;
-            case engine::RecManualDownload: item = std::string("MD:") + r.text; break;
-            default: item = "?" + std::to_string(r.code);
+        case engine::RecTotals:
+            item = "T(" + std::to_string(r.values[0]) + "," + std::to_string(r.values[1]) + "," +
+                   std::to_string(r.values[2]) + ")";
+            break;
+        case engine::RecProgress:
+            item = std::string("P:") + r.text;
+            break;
+        case engine::RecMerging:
+            item = std::string("M:") + r.text;
+            break;
+        case engine::RecRedownload:
+            item = std::string("R:") + r.text;
+            break;
+        case engine::RecDone:
+            item = "Done";
+            break;
+        case engine::RecDownloadFailed:
+            item = "DF(" + std::to_string(r.values[0]) + ")";
+            break;
+        case engine::RecMergeFailed:
+            item = "MF";
+            break;
+        case engine::RecFileFailed:
+            item = std::string("FF(") + r.text + "," + std::to_string(r.values[0]) + ")";
+            break;
+        case engine::RecManualDownload:
+            item = std::string("MD:") + r.text;
+            break;
+        default:
+            item = "?" + std::to_string(r.code);
         }
         if (item == last && r.code == engine::RecProgress) continue;
         out += (out.empty() ? "" : " ") + item;
@@ -106,7 +124,8 @@ protected:
 
     void Publish(const Files& files) {
         for (const auto& file : files) {
-            ASSERT_TRUE(testsupport::WriteServedFile(servers_, "run/" + name_ + "/" + file.first, file.second));
+            ASSERT_TRUE(testsupport::WriteServedFile(servers_, "run/" + name_ + "/" + file.first,
+                                                     file.second));
         }
     }
     void Local(const Files& files) {
@@ -123,7 +142,8 @@ protected:
 
     // Runs one worker to its end; during() runs on this thread meanwhile.
     template <typename During>
-    RunResult Run(const std::string& address, const std::vector<std::string>& backups, During during) {
+    RunResult Run(const std::string& address, const std::vector<std::string>& backups,
+                  During during) {
         std::vector<char> block(backups.size() * engine::kMaxAddressBytes, '\0');
         for (size_t i = 0; i < backups.size(); ++i) {
             std::snprintf(&block[i * engine::kMaxAddressBytes], engine::kMaxAddressBytes, "%s",
@@ -190,13 +210,14 @@ TEST_F(UpdateRunTest, NothingToDoLeavesTheLocalManifestAlone) {
     EXPECT_EQ(run.records, "T(0,0,0) Done");
     EXPECT_EQ(run.local_version, engine::PackVersion(1, 0, 0));
     EXPECT_EQ(runtest::ReadBytes("version.ini"), "version = 0.9.9\n");  // untouched
-    EXPECT_EQ(runtest::ReadBytes("update_error.log"), "");               // emptied by the run
+    EXPECT_EQ(runtest::ReadBytes("update_error.log"), "");              // emptied by the run
     EXPECT_FALSE(runtest::Exists("old.dat"));
 }
 
 TEST_F(UpdateRunTest, ResumeAfterAKillFetchesOnlyTheRest) {
     const std::string big = Pattern(300000, 4);
-    Publish({{"version.ini", "version = 1.0.1\n" + Line("big.dat", "Replace", big)}, {"big.dat", big}});
+    Publish(
+        {{"version.ini", "version = 1.0.1\n" + Line("big.dat", "Replace", big)}, {"big.dat", big}});
     // The state a killed run leaves: the manifest counts 120000 bytes, and
     // the file holds a few more that reached the disk after its last rewrite.
     Local({{"version.ini", "version = 1.0.1\n" + Line("big.dat", "Replace", big, "1.0.1", 120000)},
@@ -216,8 +237,8 @@ long DoneInManifest(const std::string& name) {
     size_t at = text.find(name + " = Replace(");
     long version[3], size, done;
     if (at == std::string::npos ||
-        std::sscanf(text.c_str() + at + name.size(), " = Replace(%ld.%ld.%ld, %ld, %ld,", &version[0],
-                    &version[1], &version[2], &size, &done) != 5) {
+        std::sscanf(text.c_str() + at + name.size(), " = Replace(%ld.%ld.%ld, %ld, %ld,",
+                    &version[0], &version[1], &version[2], &size, &done) != 5) {
         return -1;
     }
     return done;
@@ -227,7 +248,8 @@ long DoneInManifest(const std::string& name) {
 // killed with SIGKILL in the middle of the file; the next run resumes.
 TEST_F(UpdateRunTest, KilledProcessResumesFromTheLastChunk) {
     const std::string big = Pattern(3000000, 15);
-    Publish({{"version.ini", "version = 1.0.1\n" + Line("big.dat", "Replace", big)}, {"big.dat", big}});
+    Publish(
+        {{"version.ini", "version = 1.0.1\n" + Line("big.dat", "Replace", big)}, {"big.dat", big}});
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
@@ -297,7 +319,8 @@ TEST_F(UpdateRunTest, EveryAddressDownEndsWithoutServer) {
     ASSERT_EQ(run.boxes.size(), 1u);
     EXPECT_EQ(run.boxes[0].caption, "error");
     EXPECT_NE(run.boxes[0].text.find("127.0.0.1"), std::string::npos);
-    EXPECT_EQ(runtest::ReadText("update_error.log"), "下载version.ini错误(7):Couldn't connect to server\n");
+    EXPECT_EQ(runtest::ReadText("update_error.log"),
+              "下载version.ini错误(7):Couldn't connect to server\n");
     EXPECT_EQ(runtest::ReadBytes("version.ini"), "version = 1.0.0\n");
 }
 
@@ -334,7 +357,7 @@ TEST_F(UpdateRunTest, FileFaultsRetryOrRecover) {
         const char* partial;  // bytes of a.dat already on disk and in the manifest
         const char* records;
         int boxes;
-        const char* log;      // one line per failed attempt
+        const char* log;  // one line per failed attempt
     } cases[] = {
         // Dropped once, then resumed from where it broke off.
         {"dropfirst", "", "T(1,60000,0) P:a.dat Done", 1,
@@ -352,7 +375,7 @@ TEST_F(UpdateRunTest, FileFaultsRetryOrRecover) {
         std::filesystem::remove("a.dat");
         std::string partial = c.partial;
         Local({{"version.ini", "version = 1.0.1\n" + Line("a.dat", "Replace", a, "1.0.1",
-                                                           static_cast<long>(partial.size()))}});
+                                                          static_cast<long>(partial.size()))}});
         if (!partial.empty()) Local({{"update/a.dat", a.substr(0, partial.size())}});
         RunResult run = Run(Fault(c.mode));
         if (c.records != nullptr) {
@@ -380,7 +403,8 @@ TEST_F(UpdateRunTest, FileFaultsRetryOrRecover) {
 
 TEST_F(UpdateRunTest, StopDuringTransferFreezesEverything) {
     const std::string big = Pattern(2000000, 8);
-    Publish({{"version.ini", "version = 1.0.1\n" + Line("big.dat", "Replace", big)}, {"big.dat", big}});
+    Publish(
+        {{"version.ini", "version = 1.0.1\n" + Line("big.dat", "Replace", big)}, {"big.dat", big}});
     std::string frozen;
     RunResult run = Run(Fault("slow"), {}, [&](engine::UpdateWorker& worker) {
         while (worker.DoneBytes.load() < 20000) platform::SleepMs(10);
@@ -388,7 +412,8 @@ TEST_F(UpdateRunTest, StopDuringTransferFreezesEverything) {
     });
     EXPECT_EQ(run.records.substr(0, 18), "T(1,2000000,0) P:b");
     EXPECT_EQ(run.records.find("Done"), std::string::npos);
-    EXPECT_EQ(run.records.rfind("P:big.dat"), run.records.size() - 9);  // no record after the progress
+    EXPECT_EQ(run.records.rfind("P:big.dat"),
+              run.records.size() - 9);  // no record after the progress
     EXPECT_TRUE(run.boxes.empty());
     EXPECT_TRUE(engine::ManifestWritesStopped);
     frozen = runtest::ReadText("version.ini");
@@ -402,7 +427,8 @@ TEST_F(UpdateRunTest, StopDuringTransferFreezesEverything) {
 
 TEST_F(UpdateRunTest, StopWhileTheServerStallsEndsTheRun) {
     const std::string big = Pattern(400000, 9);
-    Publish({{"version.ini", "version = 1.0.1\n" + Line("big.dat", "Replace", big)}, {"big.dat", big}});
+    Publish(
+        {{"version.ini", "version = 1.0.1\n" + Line("big.dat", "Replace", big)}, {"big.dat", big}});
     uint32_t stopped_at = 0;
     RunResult run = Run(Fault("stall"), {}, [&](engine::UpdateWorker& worker) {
         while (worker.DoneBytes.load() == 0) platform::SleepMs(10);
@@ -413,7 +439,8 @@ TEST_F(UpdateRunTest, StopWhileTheServerStallsEndsTheRun) {
     std::printf("run ended %u ms after the stop request\n", platform::TickMs() - stopped_at);
     EXPECT_EQ(run.records, "T(1,400000,0) P:big.dat");
     EXPECT_TRUE(run.boxes.empty());
-    EXPECT_NE(runtest::ReadText("update_error.log").find("下载big.dat文件，错误(23):"), std::string::npos);
+    EXPECT_NE(runtest::ReadText("update_error.log").find("下载big.dat文件，错误(23):"),
+              std::string::npos);
 }
 
 TEST_F(UpdateRunTest, ActionsOfARun) {
@@ -431,7 +458,8 @@ TEST_F(UpdateRunTest, ActionsOfARun) {
     }
     Publish({{"version.ini", "version = 1.0.1\n" + Line("olddir", "Remove", "") +
                                  Line("bin/new/tool.wz", "Replace", tool) +
-                                 Line("patch.pak", "Merge", pack) + Line("readme.txt", "Execute", readme)},
+                                 Line("patch.pak", "Merge", pack) +
+                                 Line("readme.txt", "Execute", readme)},
              {"bin/new/tool.wz", tool},
              {"patch.pak", pack},
              {"readme.txt", readme}});
@@ -454,8 +482,9 @@ TEST_F(UpdateRunTest, ActionsOfARun) {
 
 TEST_F(UpdateRunTest, DownLoadAtTheHeadStopsBeforeAnyTransfer) {
     const std::string a = Pattern(500, 11);
-    Publish({{"version.ini", "version = 1.0.1\nhttp://www.example.com/client.html = DownLoad(1.0.1, 0, 0, 0)\n" +
-                                 Line("a.dat", "Replace", a)},
+    Publish({{"version.ini",
+              "version = 1.0.1\nhttp://www.example.com/client.html = DownLoad(1.0.1, 0, 0, 0)\n" +
+                  Line("a.dat", "Replace", a)},
              {"a.dat", a}});
     RunResult run = Run(Http());
     EXPECT_EQ(run.records, "T(2,500,0) MD:http://www.example.com/client.html");
@@ -475,31 +504,36 @@ constexpr char kProgram[] = "#!/bin/sh\necho started > started\n";
 TEST_F(UpdateRunTest, ExecuteExitAndReplaceSelfEndTheUpdater) {
     const std::string a = Pattern(400, 12), b = Pattern(300, 13), self = "new updater";
     Publish({{"version.ini", "version = 1.0.1\n" + Line("a.dat", "Replace", a) +
-                                 Line(kProgramName, "ExecuteExit", kProgram) + Line("b.dat", "Replace", b)},
+                                 Line(kProgramName, "ExecuteExit", kProgram) +
+                                 Line("b.dat", "Replace", b)},
              {"a.dat", a},
              {"b.dat", b},
              {kProgramName, kProgram}});
     RunResult run = Run(Http(), {}, [](engine::UpdateWorker&) {});
-    EXPECT_EQ(run.records, std::string("T(3,") + std::to_string(a.size() + b.size() + std::strlen(kProgram)) +
+    EXPECT_EQ(run.records, std::string("T(3,") +
+                               std::to_string(a.size() + b.size() + std::strlen(kProgram)) +
                                ",0) P:a.dat P:" + kProgramName);
     EXPECT_EQ(run.stop_flag, 1);
     EXPECT_EQ(run.server_reached, 1);
     EXPECT_EQ(runtest::ReadBytes("a.dat"), a);
     EXPECT_FALSE(runtest::Exists("update/b.dat"));  // waits for a later run
     EXPECT_EQ(runtest::ReadText("version.ini"),
-              "version = 1.0.1\n" + Line(kProgramName, "ExecuteExit", kProgram, "1.0.1",
-                                          static_cast<long>(std::strlen(kProgram))) +
+              "version = 1.0.1\n" +
+                  Line(kProgramName, "ExecuteExit", kProgram, "1.0.1",
+                       static_cast<long>(std::strlen(kProgram))) +
                   Line("b.dat", "Replace", b));
 
     std::filesystem::remove("version.ini");
-    Publish({{"version.ini", "version = 1.0.2\n" + Line("newself.wz", "ReplaceSelf", self, "1.0.2") +
-                                 Line("b.dat", "Replace", b, "1.0.2")},
-             {"newself.wz", self}});
+    Publish(
+        {{"version.ini", "version = 1.0.2\n" + Line("newself.wz", "ReplaceSelf", self, "1.0.2") +
+                             Line("b.dat", "Replace", b, "1.0.2")},
+         {"newself.wz", self}});
     run = Run(Http());
     EXPECT_EQ(run.records, "T(2," + std::to_string(self.size() + b.size()) + ",0) P:newself.wz");
     EXPECT_EQ(run.stop_flag, 1);
     EXPECT_EQ(run.server_reached, 1);
-    EXPECT_EQ(runtest::ReadText("version.ini"), "version = 1.0.2\n" + Line("b.dat", "Replace", b, "1.0.2"));
+    EXPECT_EQ(runtest::ReadText("version.ini"),
+              "version = 1.0.2\n" + Line("b.dat", "Replace", b, "1.0.2"));
     EXPECT_TRUE(runtest::Exists("upself.bat") || runtest::Exists("newself.exe"));
 }
 
@@ -509,19 +543,29 @@ TEST_F(UpdateRunTest, UnsafeNamesEndTheRunUntouched) {
         const char* name;
         const char* action;
     } cases[] = {
-        {"../victim.dat", "Replace"}, {"..\\victim.dat", "Replace"}, {"/tmp/victim.dat", "Replace"},
-        {"C:\\victim.dat", "Replace"}, {"\\\\host\\share\\x", "Replace"}, {"sub/../../x", "Remove"},
-        {"..", "Remove"},              {"../x.pak", "Merge"},           {"../x.exe", "ExecuteExit"},
-        {"a&b.wz", "ReplaceSelf"},     {"a%PATH%.wz", "ReplaceSelf"},   {"../x.dat", "CheckCRC"},
+        {"../victim.dat", "Replace"},
+        {"..\\victim.dat", "Replace"},
+        {"/tmp/victim.dat", "Replace"},
+        {"C:\\victim.dat", "Replace"},
+        {"\\\\host\\share\\x", "Replace"},
+        {"sub/../../x", "Remove"},
+        {"..", "Remove"},
+        {"../x.pak", "Merge"},
+        {"../x.exe", "ExecuteExit"},
+        {"a&b.wz", "ReplaceSelf"},
+        {"a%PATH%.wz", "ReplaceSelf"},
+        {"../x.dat", "CheckCRC"},
     };
     for (const Case& c : cases) {
         std::filesystem::remove("version.ini");
         Publish({{"version.ini", "version = 1.0.1\n" + Line(c.name, c.action, a)}});
         RunResult run = Run(Http());
-        EXPECT_EQ(run.records, std::string("T(1,") + (std::string(c.action) == "CheckCRC" ? "0" : "100") +
-                                   ",0) FF(" + c.name + ",123)")
+        EXPECT_EQ(run.records, std::string("T(1,") +
+                                   (std::string(c.action) == "CheckCRC" ? "0" : "100") + ",0) FF(" +
+                                   c.name + ",123)")
             << c.name;
-        EXPECT_EQ(runtest::ReadText("update_error.log"), std::string("拒绝处理") + c.name + "文件:文件名不安全\n")
+        EXPECT_EQ(runtest::ReadText("update_error.log"),
+                  std::string("拒绝处理") + c.name + "文件:文件名不安全\n")
             << c.name;
         EXPECT_FALSE(runtest::Exists("../victim.dat"));
         EXPECT_FALSE(runtest::Exists("upself.bat"));

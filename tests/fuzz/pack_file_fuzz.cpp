@@ -1,12 +1,12 @@
 // Any bytes as a pack archive: Open must refuse or accept them without
 // reading or writing outside the file, and an accepted archive must answer
 // Find and give back every entry's data.
-#include <unistd.h>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "engine/pack_file.h"
@@ -14,7 +14,7 @@
 namespace {
 
 class SilentSink : public engine::MessageSink {
-  public:
+public:
     void Show(const char*, const char*) override {}
 };
 

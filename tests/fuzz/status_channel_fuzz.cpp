@@ -66,91 +66,93 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     while (!in.Empty()) {
         bool failed = channel.Failed();
         switch (in.Byte() % 5) {
-            case 0: {  // a record of raw pieces
-                Bytes record;
-                channel.BeginRecord();
-                for (int pieces = in.Byte() % 4; pieces > 0; --pieces) {
-                    Bytes piece = in.Take(in.Byte() * (in.Byte() % 2 ? 1 : 64));
-                    channel.Append(piece.data(), piece.size());
-                    record.insert(record.end(), piece.begin(), piece.end());
+        case 0: {  // a record of raw pieces
+            Bytes record;
+            channel.BeginRecord();
+            for (int pieces = in.Byte() % 4; pieces > 0; --pieces) {
+                Bytes piece = in.Take(in.Byte() * (in.Byte() % 2 ? 1 : 64));
+                channel.Append(piece.data(), piece.size());
+                record.insert(record.end(), piece.begin(), piece.end());
+            }
+            uint32_t length = channel.EndRecord();
+            Check(length ==
+                  (failed || record.size() + 2 > engine::kMaxRecordBytes ? 0 : record.size() + 2));
+            if (length != 0) shadow.records.push_back(record);
+            break;
+        }
+        case 1: {  // a string item from the input, cut at its first NUL
+            Bytes text = in.Take(in.Byte());
+            text.push_back(0);
+            size_t n = std::strlen(reinterpret_cast<const char*>(text.data())) + 1;
+            Bytes record = {static_cast<uint8_t>(n), static_cast<uint8_t>(n >> 8)};
+            record.insert(record.end(), text.begin(), text.begin() + n);
+            channel.BeginRecord();
+            channel.AppendString(reinterpret_cast<const char*>(text.data()));
+            bool published = channel.EndRecord() != 0;
+            Check(published == !failed);
+            if (published) shadow.records.push_back(record);
+            break;
+        }
+        case 2: {  // a record through a writer helper
+            uint32_t value = in.Byte() * 0x01010301u;
+            Bytes record;
+            bool published;
+            if (in.Byte() % 2) {
+                published = engine::WriteFileFailed(channel, "update/x", value);
+                record = {engine::RecFileFailed, 9, 0, 'u', 'p', 'd', 'a', 't', 'e', '/', 'x', 0};
+            } else {
+                published = engine::WriteTotals(channel, value, 1, 2);
+                record = {engine::RecTotals};
+                PutU32(record, value);
+                PutU32(record, 1);
+                PutU32(record, 2);
+            }
+            if (record[0] == engine::RecFileFailed) PutU32(record, value);
+            Check(published == !failed);
+            if (published) shadow.records.push_back(record);
+            break;
+        }
+        case 3: {  // item reads inside one bracket, compared byte for byte
+            bool begun = channel.BeginRead(scratch, sizeof scratch);
+            Check(begun == (!failed && !shadow.records.empty()));
+            if (!begun) break;
+            const Bytes record = shadow.records.front();
+            size_t cursor = 0;
+            for (int reads = in.Byte() % 5; reads > 0 && !channel.Failed(); --reads) {
+                if (in.Byte() % 4 == 0) {
+                    const char* text = channel.ReadString();
+                    if (text == nullptr) break;
+                    size_t n = record[cursor] | record[cursor + 1] << 8;
+                    Check(std::memcmp(text, record.data() + cursor + 2, n) == 0 &&
+                          text[n - 1] == 0);
+                    cursor += 2 + n;
+                    continue;
                 }
-                uint32_t length = channel.EndRecord();
-                Check(length == (failed || record.size() + 2 > engine::kMaxRecordBytes ? 0 : record.size() + 2));
-                if (length != 0) shadow.records.push_back(record);
-                break;
-            }
-            case 1: {  // a string item from the input, cut at its first NUL
-                Bytes text = in.Take(in.Byte());
-                text.push_back(0);
-                size_t n = std::strlen(reinterpret_cast<const char*>(text.data())) + 1;
-                Bytes record = {static_cast<uint8_t>(n), static_cast<uint8_t>(n >> 8)};
-                record.insert(record.end(), text.begin(), text.begin() + n);
-                channel.BeginRecord();
-                channel.AppendString(reinterpret_cast<const char*>(text.data()));
-                bool published = channel.EndRecord() != 0;
-                Check(published == !failed);
-                if (published) shadow.records.push_back(record);
-                break;
-            }
-            case 2: {  // a record through a writer helper
-                uint32_t value = in.Byte() * 0x01010301u;
-                Bytes record;
-                bool published;
-                if (in.Byte() % 2) {
-                    published = engine::WriteFileFailed(channel, "update/x", value);
-                    record = {engine::RecFileFailed, 9, 0, 'u', 'p', 'd', 'a', 't', 'e', '/', 'x', 0};
+                size_t n = in.Byte() % 48;
+                uint8_t dest[64];
+                const uint8_t* got = channel.ReadBytes(n, in.Byte() % 2 ? dest : nullptr);
+                size_t want = n == 0 ? record.size() - cursor : n;
+                if (want > record.size() - cursor) {
+                    Check(got == nullptr && channel.Failed());
+                } else if (got != nullptr) {
+                    Check(std::memcmp(got, record.data() + cursor, want) == 0);
+                    cursor += want;
                 } else {
-                    published = engine::WriteTotals(channel, value, 1, 2);
-                    record = {engine::RecTotals};
-                    PutU32(record, value);
-                    PutU32(record, 1);
-                    PutU32(record, 2);
+                    Check(want > sizeof scratch);  // a wrapped read the scratch cannot hold
                 }
-                if (record[0] == engine::RecFileFailed) PutU32(record, value);
-                Check(published == !failed);
-                if (published) shadow.records.push_back(record);
-                break;
             }
-            case 3: {  // item reads inside one bracket, compared byte for byte
-                bool begun = channel.BeginRead(scratch, sizeof scratch);
-                Check(begun == (!failed && !shadow.records.empty()));
-                if (!begun) break;
-                const Bytes record = shadow.records.front();
-                size_t cursor = 0;
-                for (int reads = in.Byte() % 5; reads > 0 && !channel.Failed(); --reads) {
-                    if (in.Byte() % 4 == 0) {
-                        const char* text = channel.ReadString();
-                        if (text == nullptr) break;
-                        size_t n = record[cursor] | record[cursor + 1] << 8;
-                        Check(std::memcmp(text, record.data() + cursor + 2, n) == 0 && text[n - 1] == 0);
-                        cursor += 2 + n;
-                        continue;
-                    }
-                    size_t n = in.Byte() % 48;
-                    uint8_t dest[64];
-                    const uint8_t* got = channel.ReadBytes(n, in.Byte() % 2 ? dest : nullptr);
-                    size_t want = n == 0 ? record.size() - cursor : n;
-                    if (want > record.size() - cursor) {
-                        Check(got == nullptr && channel.Failed());
-                    } else if (got != nullptr) {
-                        Check(std::memcmp(got, record.data() + cursor, want) == 0);
-                        cursor += want;
-                    } else {
-                        Check(want > sizeof scratch);  // a wrapped read the scratch cannot hold
-                    }
-                }
-                bool failed_now = channel.Failed();
-                channel.EndRead();
-                if (!failed_now) shadow.records.pop_front();
-                break;
-            }
-            default: {  // whole records through the decoder
-                engine::StatusRecord record;
-                bool got = engine::ReadStatusRecord(channel, &record);
-                Check(!got || !failed);
-                shadow.SyncTo(static_cast<size_t>(channel.Used()));
-                break;
-            }
+            bool failed_now = channel.Failed();
+            channel.EndRead();
+            if (!failed_now) shadow.records.pop_front();
+            break;
+        }
+        default: {  // whole records through the decoder
+            engine::StatusRecord record;
+            bool got = engine::ReadStatusRecord(channel, &record);
+            Check(!got || !failed);
+            shadow.SyncTo(static_cast<size_t>(channel.Used()));
+            break;
+        }
         }
         Check(shadow.Used() == static_cast<size_t>(channel.Used()));
         if (channel.Failed()) Check(!channel.BeginRead(scratch, sizeof scratch));

@@ -117,8 +117,19 @@ TEST_F(ServersTest, VsftpdLogsInAnonymouslyAndResumes) {
               Fetch(servers_.ftp_base + "/servers_test/vsftpd/missing.bin").code);
 }
 
-enum class Body { kWhole, kRest, kFirstHalf, kFirstHalfOfRest, kEmpty, kCorrupted,
-                  kManifest, kHalfManifest, kErrorPage, kBigManifest, kManyEntries };
+enum class Body {
+    kWhole,
+    kRest,
+    kFirstHalf,
+    kFirstHalfOfRest,
+    kEmpty,
+    kCorrupted,
+    kManifest,
+    kHalfManifest,
+    kErrorPage,
+    kBigManifest,
+    kManyEntries
+};
 
 struct FaultCase {
     const char* mode;
@@ -140,8 +151,7 @@ const FaultCase kFaultCases[] = {
     {"drop", "a.bin", kResume, CURLE_PARTIAL_FILE, 206, Body::kFirstHalfOfRest,
      (kSize - kResume) / 2},
     {"drop", "version.ini", 0, CURLE_OK, 200, Body::kManifest, kManifestSize},
-    {"drop-all", "version.ini", 0, CURLE_PARTIAL_FILE, 200, Body::kHalfManifest,
-     kManifestSize / 2},
+    {"drop-all", "version.ini", 0, CURLE_PARTIAL_FILE, 200, Body::kHalfManifest, kManifestSize / 2},
     {"stall", "a.bin", 0, CURLE_OPERATION_TIMEDOUT, 200, Body::kFirstHalf, kSize / 2},
     {"slow", "a.bin", 0, CURLE_OK, 200, Body::kWhole, kSize},
     {"norange", "a.bin", kResume, CURLE_RANGE_ERROR, 200, Body::kEmpty, kSize},
@@ -167,48 +177,63 @@ TEST_P(FaultServerTest, BreaksTransfersAsItsModeSays) {
     const std::string folder = "fault" + std::to_string(GetParam());
     Publish(folder, "a.bin", file_);
     Publish(folder, "version.ini", kManifest);
-    const std::string request = "/" + std::string(c.mode) + "/servers_test/" + folder + "/" + c.name;
+    const std::string request =
+        "/" + std::string(c.mode) + "/servers_test/" + folder + "/" + c.name;
     SCOPED_TRACE(request);
 
     // A stalled server is left after 2 s; it would wait for 120.
     const bool stalls = std::string(c.mode) == "stall";
-    const Fetched got = Fetch(servers_.fault_base + request, c.resume_from,
-                              stalls ? 2 : kGiveUpSeconds);
+    const Fetched got =
+        Fetch(servers_.fault_base + request, c.resume_from, stalls ? 2 : kGiveUpSeconds);
     EXPECT_EQ(c.code, got.code) << curl_easy_strerror(got.code);
     EXPECT_EQ(c.status, got.status);
     const std::string& b = got.body;
     switch (c.body) {
-        case Body::kWhole: EXPECT_TRUE(b == file_); break;
-        case Body::kRest: EXPECT_TRUE(b == file_.substr(kResume)); break;
-        case Body::kFirstHalf: EXPECT_TRUE(b == file_.substr(0, kSize / 2)); break;
-        case Body::kFirstHalfOfRest:
-            EXPECT_TRUE(b == file_.substr(kResume, (kSize - kResume) / 2));
-            break;
-        case Body::kEmpty: EXPECT_EQ(0u, b.size()); break;
-        case Body::kCorrupted: {
-            ASSERT_EQ(file_.size(), b.size());
-            size_t same = 0;
-            for (size_t i = 0; i < b.size(); ++i) same += b[i] == file_[i];
-            EXPECT_EQ(0u, same);
-            break;
-        }
-        case Body::kManifest: EXPECT_EQ(kManifest, b); break;
-        case Body::kHalfManifest: EXPECT_EQ(std::string(kManifest, kManifestSize / 2), b); break;
-        case Body::kErrorPage: EXPECT_NE(std::string::npos, b.find("<html>")); break;
-        case Body::kBigManifest:
-            EXPECT_GT(b.size(), 102400u);
-            EXPECT_EQ(0u, b.rfind("version = 9.9.9\n", 0));
-            EXPECT_NE(std::string::npos, b.find(" = Replace(9.9.9, 1, 0, 0)\n"));
-            break;
-        case Body::kManyEntries: {
-            EXPECT_LT(b.size(), 102400u);
-            EXPECT_EQ(0u, b.rfind("version = 9.9.9\n", 0));
-            size_t entries = 0;
-            for (size_t at = 0; (at = b.find("(9.9.9, 1, 0, 0)\n", at)) != std::string::npos; ++at)
-                ++entries;
-            EXPECT_EQ(2561u, entries);
-            break;
-        }
+    case Body::kWhole:
+        EXPECT_TRUE(b == file_);
+        break;
+    case Body::kRest:
+        EXPECT_TRUE(b == file_.substr(kResume));
+        break;
+    case Body::kFirstHalf:
+        EXPECT_TRUE(b == file_.substr(0, kSize / 2));
+        break;
+    case Body::kFirstHalfOfRest:
+        EXPECT_TRUE(b == file_.substr(kResume, (kSize - kResume) / 2));
+        break;
+    case Body::kEmpty:
+        EXPECT_EQ(0u, b.size());
+        break;
+    case Body::kCorrupted: {
+        ASSERT_EQ(file_.size(), b.size());
+        size_t same = 0;
+        for (size_t i = 0; i < b.size(); ++i) same += b[i] == file_[i];
+        EXPECT_EQ(0u, same);
+        break;
+    }
+    case Body::kManifest:
+        EXPECT_EQ(kManifest, b);
+        break;
+    case Body::kHalfManifest:
+        EXPECT_EQ(std::string(kManifest, kManifestSize / 2), b);
+        break;
+    case Body::kErrorPage:
+        EXPECT_NE(std::string::npos, b.find("<html>"));
+        break;
+    case Body::kBigManifest:
+        EXPECT_GT(b.size(), 102400u);
+        EXPECT_EQ(0u, b.rfind("version = 9.9.9\n", 0));
+        EXPECT_NE(std::string::npos, b.find(" = Replace(9.9.9, 1, 0, 0)\n"));
+        break;
+    case Body::kManyEntries: {
+        EXPECT_LT(b.size(), 102400u);
+        EXPECT_EQ(0u, b.rfind("version = 9.9.9\n", 0));
+        size_t entries = 0;
+        for (size_t at = 0; (at = b.find("(9.9.9, 1, 0, 0)\n", at)) != std::string::npos; ++at)
+            ++entries;
+        EXPECT_EQ(2561u, entries);
+        break;
+    }
     }
     const testsupport::ServedCounts counts = testsupport::ReadFaultCounts(servers_, request);
     EXPECT_EQ(1, counts.requests);

@@ -38,17 +38,19 @@ void Show(const char* command_line, const char* directory, DWORD milliseconds) {
     window_class.lpszClassName = "FakeGameWindow";
     RegisterClassA(&window_class);
     HWND window = CreateWindowExA(0, window_class.lpszClassName, "游戏客户端（测试替身）",
-                                  WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, 140, 140, 560, 190,
-                                  nullptr, nullptr, instance, nullptr);
+                                  WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, 140, 140, 560,
+                                  190, nullptr, nullptr, instance, nullptr);
     if (window == nullptr) return;
     // A read-only edit control wraps a long path inside a word, which a static cannot.
-    std::string text = std::string("游戏已启动。\r\n命令行: ") + command_line + "\r\n当前目录: " + directory;
+    std::string text =
+        std::string("游戏已启动。\r\n命令行: ") + command_line + "\r\n当前目录: " + directory;
     RECT client;
     GetClientRect(window, &client);
-    HWND edit = CreateWindowExA(0, "EDIT", text.c_str(),
-                                WS_CHILD | WS_VISIBLE | ES_MULTILINE | ES_READONLY, 12, 12,
-                                client.right - 24, client.bottom - 24, window, nullptr, instance, nullptr);
-    SendMessageA(edit, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
+    HWND edit = CreateWindowExA(
+        0, "EDIT", text.c_str(), WS_CHILD | WS_VISIBLE | ES_MULTILINE | ES_READONLY, 12, 12,
+        client.right - 24, client.bottom - 24, window, nullptr, instance, nullptr);
+    SendMessageA(edit, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)),
+                 FALSE);
     DWORD start = GetTickCount();
     while (IsWindow(window) && GetTickCount() - start < milliseconds) {
         MSG msg;

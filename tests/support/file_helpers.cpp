@@ -32,9 +32,7 @@ void RemoveAll(const std::filesystem::path& path) {
 // A death test on Windows runs its statement in a new process that repeats
 // the test's SetUp. The parent names its scratch folder in the environment,
 // which the child inherits, so the child works in the same folder.
-std::string FolderVariable(const std::string& prefix) {
-    return "TEST_SCRATCH_FOLDER_" + prefix;
-}
+std::string FolderVariable(const std::string& prefix) { return "TEST_SCRATCH_FOLDER_" + prefix; }
 
 // The entries this process put in its environment, by name: POSIX putenv
 // keeps the pointer it is given, so an entry lives until another of its name
@@ -80,9 +78,7 @@ std::string ReadFileBytes(const std::string& path) {
     return bytes;
 }
 
-std::string ReadFileText(const std::string& path) {
-    return WithLfEnds(ReadFileBytes(path));
-}
+std::string ReadFileText(const std::string& path) { return WithLfEnds(ReadFileBytes(path)); }
 
 std::string WithLfEnds(const std::string& text) {
     std::string out;

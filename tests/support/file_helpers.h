@@ -26,7 +26,7 @@ std::string WithLfEnds(const std::string& text);
 // end. Its name is prefix and a random part: the same test may run at the
 // same time in another build tree.
 class ScratchFolder {
-  public:
+public:
     explicit ScratchFolder(const std::string& prefix);
     ~ScratchFolder();
     ScratchFolder(const ScratchFolder&) = delete;
@@ -35,7 +35,7 @@ class ScratchFolder {
     const std::filesystem::path& Path() const { return path_; }
     std::string Sub(const std::string& relative) const { return (path_ / relative).string(); }
 
-  private:
+private:
     std::string variable_;  // names the folder for death-test children
     std::filesystem::path path_;
     bool owner_ = false;  // false in a death test's child, which leaves the folder to its parent

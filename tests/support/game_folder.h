@@ -9,7 +9,7 @@ namespace testsupport {
 
 class GameFolder {
 public:
-    GameFolder();  // creates the folder; Path() is empty when that failed
+    GameFolder();   // creates the folder; Path() is empty when that failed
     ~GameFolder();  // leaves it first when it is the current directory, then removes it
     GameFolder(const GameFolder&) = delete;
     GameFolder& operator=(const GameFolder&) = delete;

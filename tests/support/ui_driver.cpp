@@ -82,7 +82,8 @@ struct Search {
 
 BOOL CALLBACK VisitTopLevel(HWND window, LPARAM param) {
     Search* search = reinterpret_cast<Search*>(param);
-    if (IsWindowVisible(window) && BelongsTo(window, search->pid) && search->match(window, *search)) {
+    if (IsWindowVisible(window) && BelongsTo(window, search->pid) &&
+        search->match(window, *search)) {
         search->found = window;
         return FALSE;
     }
@@ -95,7 +96,9 @@ HWND FindTopLevel(Search search) {
     return search.found;
 }
 
-bool IsMainWindow(HWND window, const Search&) { return GetPropA(window, kMainWindowProperty) != nullptr; }
+bool IsMainWindow(HWND window, const Search&) {
+    return GetPropA(window, kMainWindowProperty) != nullptr;
+}
 
 bool Matches(const char* pattern, const std::string& value) {
     return pattern == nullptr || std::string(pattern) == "*" || value == pattern;
@@ -133,7 +136,8 @@ BOOL CALLBACK VisitBoxChild(HWND child, LPARAM param) {
 }
 
 bool IsMessageBox(HWND window, const Search&) {
-    if (ClassOf(window) != "#32770" || GetPropA(window, kMainWindowProperty) != nullptr) return false;
+    if (ClassOf(window) != "#32770" || GetPropA(window, kMainWindowProperty) != nullptr)
+        return false;
     if ((GetWindowLongA(window, GWL_STYLE) & WS_CAPTION) != WS_CAPTION) return false;
     BoxParts parts;
     EnumChildWindows(window, VisitBoxChild, reinterpret_cast<LPARAM>(&parts));
@@ -174,9 +178,8 @@ bool ChildProcess::Attach(DWORD pid) {
 
 bool ChildProcess::WaitExit(DWORD timeout_ms, DWORD* exit_code) {
     if (process_ == nullptr) return false;
-    bool ended = WaitFor<bool>(timeout_ms, [this] {
-        return WaitForSingleObject(process_, 0) == WAIT_OBJECT_0;
-    });
+    bool ended = WaitFor<bool>(
+        timeout_ms, [this] { return WaitForSingleObject(process_, 0) == WAIT_OBJECT_0; });
     return ended && GetExitCodeProcess(process_, exit_code);
 }
 
@@ -185,7 +188,9 @@ bool ChildProcess::Kill() {
            WaitForSingleObject(process_, 5000) == WAIT_OBJECT_0;
 }
 
-HWND FindMainWindow(DWORD pid) { return FindTopLevel({pid, IsMainWindow, nullptr, nullptr, nullptr}); }
+HWND FindMainWindow(DWORD pid) {
+    return FindTopLevel({pid, IsMainWindow, nullptr, nullptr, nullptr});
+}
 
 HWND WaitForMainWindow(DWORD pid, DWORD timeout_ms) {
     return WaitFor<HWND>(timeout_ms, [pid] { return FindMainWindow(pid); });
@@ -219,7 +224,8 @@ int ControlEnabled(HWND window, int id) {
 }
 
 bool WaitForControlEnabled(HWND window, int id, bool enabled, DWORD timeout_ms) {
-    return WaitFor<bool>(timeout_ms, [=] { return ControlEnabled(window, id) == (enabled ? 1 : 0); });
+    return WaitFor<bool>(timeout_ms,
+                         [=] { return ControlEnabled(window, id) == (enabled ? 1 : 0); });
 }
 
 int ControlVisible(HWND window, int id) {
@@ -267,7 +273,8 @@ bool AnswerMessageBox(DWORD pid, DWORD timeout_ms, MessageBoxSeen* seen) {
     seen->text = parts.text;
     HWND button = parts.ok != nullptr ? parts.ok : parts.first_button;
     if (ClickControl(box, GetDlgCtrlID(button)) != ClickResult::kClicked) return false;
-    return WaitFor<bool>(kMessageBoxCloseMs, [box] { return !IsWindow(box) || !IsWindowVisible(box); });
+    return WaitFor<bool>(kMessageBoxCloseMs,
+                         [box] { return !IsWindow(box) || !IsWindowVisible(box); });
 }
 
 bool SaveScreenshot(HWND window, const std::string& path) {
@@ -286,7 +293,8 @@ int ProcessHasModule(DWORD pid, const char* module_name) {
     MODULEENTRY32 module = {};
     module.dwSize = sizeof module;
     int found = -1;
-    for (BOOL more = Module32First(snapshot, &module); more; more = Module32Next(snapshot, &module)) {
+    for (BOOL more = Module32First(snapshot, &module); more;
+         more = Module32Next(snapshot, &module)) {
         if (lstrcmpiA(module.szModule, module_name) == 0) {
             found = 1;
             break;
@@ -318,10 +326,12 @@ std::string HexBytes(const std::string& bytes) {
 
 std::string GbkToUtf8(const std::string& gbk) {
     if (gbk.empty()) return std::string();
-    int wide_length = MultiByteToWideChar(936, 0, gbk.data(), static_cast<int>(gbk.size()), nullptr, 0);
+    int wide_length =
+        MultiByteToWideChar(936, 0, gbk.data(), static_cast<int>(gbk.size()), nullptr, 0);
     std::vector<wchar_t> wide(wide_length > 0 ? wide_length : 0);
     MultiByteToWideChar(936, 0, gbk.data(), static_cast<int>(gbk.size()), wide.data(), wide_length);
-    int length = WideCharToMultiByte(CP_UTF8, 0, wide.data(), wide_length, nullptr, 0, nullptr, nullptr);
+    int length =
+        WideCharToMultiByte(CP_UTF8, 0, wide.data(), wide_length, nullptr, 0, nullptr, nullptr);
     std::string utf8(length > 0 ? length : 0, '\0');
     WideCharToMultiByte(CP_UTF8, 0, wide.data(), wide_length, &utf8[0], length, nullptr, nullptr);
     return utf8;
@@ -334,7 +344,8 @@ bool Utf8ToGbk(const std::string& utf8, std::string* gbk) {
                                           static_cast<int>(utf8.size()), nullptr, 0);
     if (wide_length <= 0) return false;
     std::vector<wchar_t> wide(wide_length);
-    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), wide_length);
+    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(),
+                        wide_length);
     BOOL lossy = FALSE;
     int length = WideCharToMultiByte(936, 0, wide.data(), wide_length, nullptr, 0, nullptr, &lossy);
     if (length <= 0 || lossy) return false;

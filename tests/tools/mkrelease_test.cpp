@@ -43,8 +43,7 @@ uint32_t CrcOf(const std::string& bytes) { return engine::Crc32(0, bytes.data(),
 
 class MkreleaseTest : public ::testing::Test {
 protected:
-    MkreleaseTest()
-        : scratch_(::testing::UnitTest::GetInstance()->current_test_info()->name()) {}
+    MkreleaseTest() : scratch_(::testing::UnitTest::GetInstance()->current_test_info()->name()) {}
 
     std::string Sub(const std::string& name) const { return scratch_.Sub(name); }
 
@@ -56,8 +55,8 @@ protected:
     // make OLD NEW OUT --version V, with the folders under the scratch folder.
     int Make(const std::string& old_name, const std::string& new_name, const std::string& out_name,
              const std::string& version, std::vector<std::string> more = {}) {
-        std::vector<std::string> args = {"make", Sub(old_name), Sub(new_name), Sub(out_name), "--version",
-                                         version};
+        std::vector<std::string> args = {"make",        Sub(old_name), Sub(new_name),
+                                         Sub(out_name), "--version",   version};
         args.insert(args.end(), more.begin(), more.end());
         return Run(args);
     }
@@ -87,9 +86,10 @@ TEST_F(MkreleaseTest, ShipsChangedAndNewFilesRemovesWhatIsGoneAndReplacesItselfL
 
     auto list = LoadList(Sub("out/version.ini"));
     EXPECT_EQ(list->version, engine::PackVersion(1, 0, 1));
-    EXPECT_EQ(Lines(*list), (std::vector<std::string>{
-                                "Remove gone.txt 0", "Remove olddir 0", "Replace data/a.txt 6",
-                                "Replace data/added.bin 3", "Replace game.wz 6", "ReplaceSelf update.wz 12"}));
+    EXPECT_EQ(Lines(*list),
+              (std::vector<std::string>{"Remove gone.txt 0", "Remove olddir 0",
+                                        "Replace data/a.txt 6", "Replace data/added.bin 3",
+                                        "Replace game.wz 6", "ReplaceSelf update.wz 12"}));
     for (int32_t i = 0; i < list->count; ++i) {
         const engine::ManifestEntry& e = list->entries[i];
         EXPECT_EQ(e.version, engine::PackVersion(1, 0, 1)) << e.name;
@@ -120,10 +120,16 @@ TEST_F(MkreleaseTest, PathThatChangesBetweenFileAndFolderIsRemovedBeforeItsNewFo
 // first version everything, each entry once, with its newest contents.
 TEST_F(MkreleaseTest, MergesEarlierReleasesSoClientsSeveralVersionsBehindGetEveryEntry) {
     ASSERT_TRUE(WriteTree(Sub("c0"), {{"keep.txt", "k"}, {"a.txt", "a0"}, {"dir/x.txt", "x"}}));
-    ASSERT_TRUE(WriteTree(Sub("c1"), {{"keep.txt", "k"}, {"a.txt", "a1"}, {"dir/x.txt", "x1"},
-                                      {"b.txt", "b1"}, {"tool.exe", "t1"}}));
-    ASSERT_TRUE(WriteTree(Sub("c2"), {{"keep.txt", "k"}, {"a.txt", "a2"}, {"b.txt", "b1"},
-                                      {"tool.exe", "t1"}, {"c.txt", "c2"}}));
+    ASSERT_TRUE(WriteTree(Sub("c1"), {{"keep.txt", "k"},
+                                      {"a.txt", "a1"},
+                                      {"dir/x.txt", "x1"},
+                                      {"b.txt", "b1"},
+                                      {"tool.exe", "t1"}}));
+    ASSERT_TRUE(WriteTree(Sub("c2"), {{"keep.txt", "k"},
+                                      {"a.txt", "a2"},
+                                      {"b.txt", "b1"},
+                                      {"tool.exe", "t1"},
+                                      {"c.txt", "c2"}}));
     ASSERT_EQ(Make("c0", "c1", "r1", "1.0.1"), mkrelease::kExitOk) << err_;
     // A check of an installed file that the publisher added by hand, and a
     // manual download page, are carried along.
@@ -136,14 +142,15 @@ TEST_F(MkreleaseTest, MergesEarlierReleasesSoClientsSeveralVersionsBehindGetEver
         }() + ")\nhttp://example.invalid/full = DownLoad(1.0.1, 0, 0, 0)\n";
         ASSERT_TRUE(releasetest::WriteFile(Sub("r1/version.ini"), manifest));
     }
-    ASSERT_EQ(Make("c1", "c2", "r2", "1.1.0", {"--previous", Sub("r1")}), mkrelease::kExitOk) << err_;
+    ASSERT_EQ(Make("c1", "c2", "r2", "1.1.0", {"--previous", Sub("r1")}), mkrelease::kExitOk)
+        << err_;
 
     auto list = LoadList(Sub("r2/version.ini"));
     EXPECT_EQ(list->version, engine::PackVersion(1, 1, 0));
-    EXPECT_EQ(Lines(*list), (std::vector<std::string>{
-                                "Replace b.txt 2", "Replace tool.wz 2", "CheckCRC b.txt 2",
-                                "DownLoad http://example.invalid/full 0", "Remove dir 0",
-                                "Replace a.txt 2", "Replace c.txt 2"}));
+    EXPECT_EQ(Lines(*list),
+              (std::vector<std::string>{"Replace b.txt 2", "Replace tool.wz 2", "CheckCRC b.txt 2",
+                                        "DownLoad http://example.invalid/full 0", "Remove dir 0",
+                                        "Replace a.txt 2", "Replace c.txt 2"}));
     EXPECT_EQ(list->entries[0].version, engine::PackVersion(1, 0, 1));  // kept as published
     EXPECT_EQ(list->entries[5].version, engine::PackVersion(1, 1, 0));
     // Earlier files come along, so the folder serves every entry by itself.
@@ -161,7 +168,8 @@ TEST_F(MkreleaseTest, CheckOfAFileShippedAgainTakesItsNewSizeAndCrc) {
     char line[80];
     std::snprintf(line, sizeof line, "b.txt = CheckCRC(1.0.1, 2, 4, %x)\n", CrcOf("b1"));
     ASSERT_TRUE(releasetest::WriteFile(Sub("r1/version.ini"), manifest + line));
-    ASSERT_EQ(Make("c1", "c2", "r2", "1.0.2", {"--previous", Sub("r1")}), mkrelease::kExitOk) << err_;
+    ASSERT_EQ(Make("c1", "c2", "r2", "1.0.2", {"--previous", Sub("r1")}), mkrelease::kExitOk)
+        << err_;
 
     auto list = LoadList(Sub("r2/version.ini"));
     ASSERT_EQ(Lines(*list), (std::vector<std::string>{"CheckCRC b.txt 4", "Replace b.txt 4"}));
@@ -176,7 +184,8 @@ TEST_F(MkreleaseTest, SmallFilesGoIntoOnePackWithAMergeEntry) {
                                        {"data/sub/b.txt", "b"},
                                        {"big.bin", std::string(200, 'x')},
                                        {"game.exe", "MZ"}}));
-    ASSERT_EQ(Make("old", "new", "out", "2.0.0", {"--pack-max", "100"}), mkrelease::kExitOk) << err_;
+    ASSERT_EQ(Make("old", "new", "out", "2.0.0", {"--pack-max", "100"}), mkrelease::kExitOk)
+        << err_;
 
     auto list = LoadList(Sub("out/version.ini"));
     ASSERT_EQ(list->count, 3);
@@ -199,7 +208,8 @@ TEST_F(MkreleaseTest, SmallFilesGoIntoOnePackWithAMergeEntry) {
         ASSERT_TRUE(pack.ReadEntry(entry, reinterpret_cast<uint8_t*>(&data[0])));
         members[entry.name] = data;
     }
-    EXPECT_EQ(members, (std::map<std::string, std::string>{{"data\\a.txt", "new a"}, {"data\\sub\\b.txt", "b"}}));
+    EXPECT_EQ(members, (std::map<std::string, std::string>{{"data\\a.txt", "new a"},
+                                                           {"data\\sub\\b.txt", "b"}}));
 }
 
 // Windows refuses ':' in file names and paths beyond 260 characters, so
@@ -218,7 +228,8 @@ TEST_F(MkreleaseTest, RefusesNamesTheUpdaterCannotTake) {
         const char* message;
         bool posix_only;
     };
-    const std::string deep = std::string(120, 'd') + "/" + std::string(120, 'e') + "/f.txt";  // 248 bytes
+    const std::string deep =
+        std::string(120, 'd') + "/" + std::string(120, 'e') + "/f.txt";  // 248 bytes
     const Case cases[] = {
         {"with space.txt", "space", false},
         {"a=b.txt", "'='", false},
@@ -234,7 +245,8 @@ TEST_F(MkreleaseTest, RefusesNamesTheUpdaterCannotTake) {
         const std::string suffix = std::to_string(index++);
         ASSERT_TRUE(WriteTree(Sub("old" + suffix), {{"keep.txt", "k"}}));
         ASSERT_TRUE(WriteTree(Sub("new" + suffix), {{"keep.txt", "k"}, {c.file, "bytes"}}));
-        EXPECT_EQ(Make("old" + suffix, "new" + suffix, "out" + suffix, "1.0.0"), mkrelease::kExitFailed);
+        EXPECT_EQ(Make("old" + suffix, "new" + suffix, "out" + suffix, "1.0.0"),
+                  mkrelease::kExitFailed);
         EXPECT_NE(err_.find(c.message), std::string::npos) << err_;
         EXPECT_NE(err_.find(c.file.substr(0, 20)), std::string::npos) << err_;
     }
@@ -248,10 +260,8 @@ TEST_F(MkreleaseTest, RefusesNamesTheUpdaterCannotTake) {
 
 TEST_F(MkreleaseTest, RefusesAPreviousManifestWithNamesTheUpdaterRefuses) {
     const char* const lines[] = {
-        "../outside.txt = Replace(1.0.0, 1, 0, 0)",
-        "/etc/passwd = Replace(1.0.0, 1, 0, 0)",
-        "C:\\game\\x.dll = Replace(1.0.0, 1, 0, 0)",
-        "data\\..\\..\\x = Remove(1.0.0, 0, 0, 0)",
+        "../outside.txt = Replace(1.0.0, 1, 0, 0)",  "/etc/passwd = Replace(1.0.0, 1, 0, 0)",
+        "C:\\game\\x.dll = Replace(1.0.0, 1, 0, 0)", "data\\..\\..\\x = Remove(1.0.0, 0, 0, 0)",
         "up&self.wz = ReplaceSelf(1.0.0, 1, 0, 0)",
     };
     ASSERT_TRUE(WriteTree(Sub("old"), {{"a.txt", "a"}}));
@@ -274,14 +284,18 @@ TEST_F(MkreleaseTest, RefusesWhatWouldMisleadClients) {
     ASSERT_EQ(Make("old", "new", "r1", "1.0.1"), mkrelease::kExitOk) << err_;
 
     // Clients at 1.0.1 would never pick up entries published at 1.0.1 or below.
-    EXPECT_EQ(Make("old", "new", "same", "1.0.1", {"--previous", Sub("r1")}), mkrelease::kExitFailed);
+    EXPECT_EQ(Make("old", "new", "same", "1.0.1", {"--previous", Sub("r1")}),
+              mkrelease::kExitFailed);
     EXPECT_NE(err_.find("not above the previous 1.0.1"), std::string::npos) << err_;
 
     // A previous release whose file no longer matches its entry.
     ASSERT_TRUE(WriteTree(Sub("newer"), {{"a.txt", "b"}, {"c.txt", "c"}}));
     ASSERT_TRUE(releasetest::WriteFile(Sub("r1/a.txt"), "tampered"));
-    EXPECT_EQ(Make("new", "newer", "r2", "1.0.2", {"--previous", Sub("r1")}), mkrelease::kExitFailed);
-    EXPECT_NE(err_.find("a.txt: the copy in the previous release does not match"), std::string::npos) << err_;
+    EXPECT_EQ(Make("new", "newer", "r2", "1.0.2", {"--previous", Sub("r1")}),
+              mkrelease::kExitFailed);
+    EXPECT_NE(err_.find("a.txt: the copy in the previous release does not match"),
+              std::string::npos)
+        << err_;
 
     // Output must start empty, so no stale file is served.
     ASSERT_TRUE(releasetest::WriteFile(Sub("busy/stale.txt"), "old"));
@@ -297,11 +311,13 @@ TEST_F(MkreleaseTest, RefusesWhatWouldMisleadClients) {
 TEST_F(MkreleaseTest, ManifestLongerThanTheUpdaterReadsIsRefused) {
     if (!kPosixNames) GTEST_SKIP() << "names of 240 bytes do not fit Windows' paths here";
     Tree files;
-    for (int i = 0; i < 400; ++i) files[std::to_string(1000 + i) + std::string(236, 'n')] = "x";  // ~270 bytes a line
+    for (int i = 0; i < 400; ++i)
+        files[std::to_string(1000 + i) + std::string(236, 'n')] = "x";  // ~270 bytes a line
     ASSERT_TRUE(WriteTree(Sub("old"), {}));
     ASSERT_TRUE(WriteTree(Sub("new"), files));
     EXPECT_EQ(Make("old", "new", "out", "1.0.0"), mkrelease::kExitFailed);
-    EXPECT_NE(err_.find("longer than the 102400 bytes the updater reads"), std::string::npos) << err_;
+    EXPECT_NE(err_.find("longer than the 102400 bytes the updater reads"), std::string::npos)
+        << err_;
     EXPECT_FALSE(std::filesystem::exists(Sub("out/version.ini")));
 }
 
@@ -312,7 +328,8 @@ TEST(MergeWithPreviousTest, RefusesWhatTheUpdaterCannotHold) {
     auto merged = std::make_unique<engine::WorkList>();
     previous->version = engine::PackVersion(1, 0, 0);
     for (int32_t i = 0; i < engine::kMaxEntries; ++i) {
-        ASSERT_TRUE(mkrelease::MakeEntry(ActionKind::Replace, "f" + std::to_string(i), previous->version, 1, 0,
+        ASSERT_TRUE(mkrelease::MakeEntry(ActionKind::Replace, "f" + std::to_string(i),
+                                         previous->version, 1, 0,
                                          &previous->entries[previous->count++]));
     }
     mkrelease::ReleaseEntries release;
@@ -320,22 +337,23 @@ TEST(MergeWithPreviousTest, RefusesWhatTheUpdaterCannotHold) {
     ASSERT_TRUE(mkrelease::MakeEntry(ActionKind::Replace, "new", engine::PackVersion(1, 0, 1), 1, 0,
                                      &release.entries[0]));
     std::string error;
-    EXPECT_FALSE(mkrelease::MergeWithPrevious(*previous, release, engine::PackVersion(1, 0, 1), merged.get(),
-                                              &error));
+    EXPECT_FALSE(mkrelease::MergeWithPrevious(*previous, release, engine::PackVersion(1, 0, 1),
+                                              merged.get(), &error));
     EXPECT_NE(error.find("more than the 2560 entries"), std::string::npos) << error;
 
     // The same new file replaces an old entry: it fits again.
     ASSERT_TRUE(mkrelease::MakeEntry(ActionKind::Replace, "f7", engine::PackVersion(1, 0, 1), 1, 0,
                                      &release.entries[0]));
-    EXPECT_TRUE(mkrelease::MergeWithPrevious(*previous, release, engine::PackVersion(1, 0, 1), merged.get(),
-                                             &error)) << error;
+    EXPECT_TRUE(mkrelease::MergeWithPrevious(*previous, release, engine::PackVersion(1, 0, 1),
+                                             merged.get(), &error))
+        << error;
     EXPECT_EQ(merged->count, engine::kMaxEntries);
 
     previous->count = 2;
     previous->entries[0].size = 0x40000000;
     previous->entries[1].size = 0x40000000;
-    EXPECT_FALSE(mkrelease::MergeWithPrevious(*previous, release, engine::PackVersion(1, 0, 1), merged.get(),
-                                              &error));
+    EXPECT_FALSE(mkrelease::MergeWithPrevious(*previous, release, engine::PackVersion(1, 0, 1),
+                                              merged.get(), &error));
     EXPECT_NE(error.find("2147483649 bytes in one run"), std::string::npos) << error;
 }
 

@@ -68,7 +68,9 @@ TEST_F(VerifyTest, FindsWrongSizeWrongCrcAndMissingFiles) {
     for (const std::string& base : {servers_.http_base, servers_.ftp_base}) {
         SCOPED_TRACE(base);
         EXPECT_EQ(Run({"verify", base + "/verify_broken"}), mkrelease::kExitFailed) << out_;
-        EXPECT_NE(out_.find("SIZE     data/a.dat: announced 5000 bytes, served 4000"), std::string::npos) << out_;
+        EXPECT_NE(out_.find("SIZE     data/a.dat: announced 5000 bytes, served 4000"),
+                  std::string::npos)
+            << out_;
         EXPECT_NE(out_.find("CRC      data/b.dat"), std::string::npos) << out_;
         EXPECT_NE(out_.find("MISSING  readme.txt"), std::string::npos) << out_;
         EXPECT_NE(out_.find("OK       game.wz"), std::string::npos) << out_;

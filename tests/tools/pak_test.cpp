@@ -42,7 +42,7 @@ std::string Native(const std::string& archive_name) {
 }
 
 class PakTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
         scratch_ = std::make_unique<releasetest::ScratchFolder>(std::string("pak-") + info->name());

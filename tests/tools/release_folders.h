@@ -82,7 +82,7 @@ inline Tree ReadTree(const std::filesystem::path& root, bool skip_updater_state 
 
 // A scratch folder named release-test-<name>-<random>.
 class ScratchFolder : public testsupport::ScratchFolder {
-  public:
+public:
     explicit ScratchFolder(const std::string& name)
         : testsupport::ScratchFolder("release-test-" + name) {}
 };

@@ -29,32 +29,45 @@ using releasetest::WriteTree;
 
 // The texts as update-cli writes them: GBK on Windows, UTF-8 elsewhere.
 #ifdef _WIN32
-const std::string kDone102 = "\xC9\xFD\xBC\xB6\xCD\xEA\xB3\xC9(\xB1\xBE\xB5\xD8\xB0\xE6\xB1\xBE" "1.0.2)";
+const std::string kDone102 =
+    "\xC9\xFD\xBC\xB6\xCD\xEA\xB3\xC9(\xB1\xBE\xB5\xD8\xB0\xE6\xB1\xBE"
+    "1.0.2)";
 const std::string kNothingToDo = "\xD7\xDC\xB9\xB2 0 \xB8\xF6\xCE\xC4\xBC\xFE(0 KB/0 KB)";
-const std::string kNoConnection = "\xC1\xAC\xBD\xD3\xC9\xFD\xBC\xB6\xB7\xFE\xCE\xF1\xC6\xF7\xCA\xA7\xB0\xDC\xA3\xA1";
+const std::string kNoConnection =
+    "\xC1\xAC\xBD\xD3\xC9\xFD\xBC\xB6\xB7\xFE\xCE\xF1\xC6\xF7\xCA\xA7\xB0\xDC\xA3\xA1";
 const std::string kTransferFailed =
-    "\xB8\xFC\xD0\xC2\xCA\xA7\xB0\xDC,\xC7\xEB\xB3\xA2\xCA\xD4\xC6\xE4\xCB\xFB\xC9\xFD\xBC\xB6\xB7\xFE\xCE\xF1"
+    "\xB8\xFC\xD0\xC2\xCA\xA7\xB0\xDC,"
+    "\xC7\xEB\xB3\xA2\xCA\xD4\xC6\xE4\xCB\xFB\xC9\xFD\xBC\xB6\xB7\xFE\xCE\xF1"
     "\xC6\xF7,\xB4\xED\xCE\xF3\xB4\xFA\xC2\xEB(";
-const std::string kManualDownload = "\xC7\xEB\xCA\xD6\xB6\xAF\xCF\xC2\xD4\xD8\xB8\xFC\xD0\xC2\xA3\xA1";
+const std::string kManualDownload =
+    "\xC7\xEB\xCA\xD6\xB6\xAF\xCF\xC2\xD4\xD8\xB8\xFC\xD0\xC2\xA3\xA1";
 constexpr size_t kCharacterBytes = 2;
 #else
 const std::string kDone102 =
-    "\xE5\x8D\x87\xE7\xBA\xA7\xE5\xAE\x8C\xE6\x88\x90(\xE6\x9C\xAC\xE5\x9C\xB0\xE7\x89\x88\xE6\x9C\xAC" "1.0.2)";
-const std::string kNothingToDo = "\xE6\x80\xBB\xE5\x85\xB1 0 \xE4\xB8\xAA\xE6\x96\x87\xE4\xBB\xB6(0 KB/0 KB)";
+    "\xE5\x8D\x87\xE7\xBA\xA7\xE5\xAE\x8C\xE6\x88\x90("
+    "\xE6\x9C\xAC\xE5\x9C\xB0\xE7\x89\x88\xE6\x9C\xAC"
+    "1.0.2)";
+const std::string kNothingToDo =
+    "\xE6\x80\xBB\xE5\x85\xB1 0 \xE4\xB8\xAA\xE6\x96\x87\xE4\xBB\xB6(0 KB/0 KB)";
 const std::string kNoConnection =
-    "\xE8\xBF\x9E\xE6\x8E\xA5\xE5\x8D\x87\xE7\xBA\xA7\xE6\x9C\x8D\xE5\x8A\xA1\xE5\x99\xA8\xE5\xA4\xB1\xE8\xB4\xA5"
+    "\xE8\xBF\x9E\xE6\x8E\xA5\xE5\x8D\x87\xE7\xBA\xA7\xE6\x9C\x8D\xE5\x8A\xA1\xE5\x99\xA8\xE5\xA4"
+    "\xB1\xE8\xB4\xA5"
     "\xEF\xBC\x81";
 const std::string kTransferFailed =
-    "\xE6\x9B\xB4\xE6\x96\xB0\xE5\xA4\xB1\xE8\xB4\xA5,\xE8\xAF\xB7\xE5\xB0\x9D\xE8\xAF\x95\xE5\x85\xB6\xE4\xBB\x96"
-    "\xE5\x8D\x87\xE7\xBA\xA7\xE6\x9C\x8D\xE5\x8A\xA1\xE5\x99\xA8,\xE9\x94\x99\xE8\xAF\xAF\xE4\xBB\xA3\xE7\xA0\x81(";
+    "\xE6\x9B\xB4\xE6\x96\xB0\xE5\xA4\xB1\xE8\xB4\xA5,"
+    "\xE8\xAF\xB7\xE5\xB0\x9D\xE8\xAF\x95\xE5\x85\xB6\xE4\xBB\x96"
+    "\xE5\x8D\x87\xE7\xBA\xA7\xE6\x9C\x8D\xE5\x8A\xA1\xE5\x99\xA8,"
+    "\xE9\x94\x99\xE8\xAF\xAF\xE4\xBB\xA3\xE7\xA0\x81(";
 const std::string kManualDownload =
-    "\xE8\xAF\xB7\xE6\x89\x8B\xE5\x8A\xA8\xE4\xB8\x8B\xE8\xBD\xBD\xE6\x9B\xB4\xE6\x96\xB0\xEF\xBC\x81";
+    "\xE8\xAF\xB7\xE6\x89\x8B\xE5\x8A\xA8\xE4\xB8\x8B\xE8\xBD\xBD\xE6\x9B\xB4\xE6\x96\xB0\xEF\xBC"
+    "\x81";
 constexpr size_t kCharacterBytes = 3;
 #endif
 
 TEST(ProgressViewTest, BarLineFillsTheTerminalWidthWithoutSplittingACharacter) {
     const std::string line = updatecli::BarLine("some status", 50, 100, 40);
-    EXPECT_EQ(updatecli::BarLine("short", 1, 3, 40), "[######..............]  33% short" + std::string(6, ' '));
+    EXPECT_EQ(updatecli::BarLine("short", 1, 3, 40),
+              "[######..............]  33% short" + std::string(6, ' '));
     EXPECT_EQ(line, "[##########..........]  50% some status");  // 39 cells: all of it
     const std::string cut = updatecli::BarLine(std::string(100, 'x'), 0, 0, 40);
     EXPECT_EQ(cut, "[....................]   0% " + std::string(11, 'x'));
@@ -62,7 +75,8 @@ TEST(ProgressViewTest, BarLineFillsTheTerminalWidthWithoutSplittingACharacter) {
     // Characters outside ASCII take two cells and are never cut in half:
     // 11 cells are left, so five characters and one space.
     const std::string chinese = updatecli::BarLine(kNoConnection, 0, 0, 40);
-    EXPECT_EQ(chinese, "[....................]   0% " + kNoConnection.substr(0, 5 * kCharacterBytes) + " ");
+    EXPECT_EQ(chinese,
+              "[....................]   0% " + kNoConnection.substr(0, 5 * kCharacterBytes) + " ");
 }
 
 // Whole runs against the servers. Each test publishes into a folder of its
@@ -89,18 +103,22 @@ protected:
 
     // mkrelease make, with the client folders in the scratch folder and the
     // release in the served folder.
-    void Release(const std::string& old_name, const std::string& new_name, const std::string& release,
-                 const std::string& version, std::vector<std::string> more = {}) {
-        std::vector<std::string> args = {"mkrelease", "make", Sub(old_name), Sub(new_name), Served(release),
-                                         "--version", version};
+    void Release(const std::string& old_name, const std::string& new_name,
+                 const std::string& release, const std::string& version,
+                 std::vector<std::string> more = {}) {
+        std::vector<std::string> args = {"mkrelease",     "make",      Sub(old_name), Sub(new_name),
+                                         Served(release), "--version", version};
         args.insert(args.end(), more.begin(), more.end());
         std::string out;
         std::string err;
-        ASSERT_EQ(releasetest::RunTool(mkrelease::RunMkrelease, args, &out, &err), mkrelease::kExitOk) << err;
+        ASSERT_EQ(releasetest::RunTool(mkrelease::RunMkrelease, args, &out, &err),
+                  mkrelease::kExitOk)
+            << err;
     }
 
     // update-cli in a game folder of the scratch folder.
-    int Update(const std::string& client, const std::string& address, std::vector<std::string> more = {}) {
+    int Update(const std::string& client, const std::string& address,
+               std::vector<std::string> more = {}) {
         std::vector<std::string> args = {"update-cli", "--dir", Sub(client)};
         args.insert(args.end(), more.begin(), more.end());
         args.push_back(address);
@@ -175,12 +193,13 @@ TEST_F(UpdateCliRunTest, ReleaseAppliedToOldClientsGivesTheNewClientByteForByte)
 // Files merged into data\update.pak arrive there, each with its new bytes.
 TEST_F(UpdateCliRunTest, PackedFilesArriveInTheClientsArchive) {
     ASSERT_TRUE(WriteTree(Sub("c0"), {{"data/a.txt", "a0"}, {"big.bin", std::string(500, 'x')}}));
-    ASSERT_TRUE(WriteTree(Sub("c1"), {{"data/a.txt", "a1"},
-                                      {"data/sub/b.txt", "b1"},
-                                      {"big.bin", std::string(500, 'y')}}));
+    ASSERT_TRUE(WriteTree(
+        Sub("c1"),
+        {{"data/a.txt", "a1"}, {"data/sub/b.txt", "b1"}, {"big.bin", std::string(500, 'y')}}));
     Release("c0", "c1", "r1", "1.0.1", {"--pack-max", "100"});
     CopyClient("c0", "client");
-    ASSERT_EQ(Update("client", Address(servers_.http_base, "r1")), updatecli::kExitComplete) << out_ << err_;
+    ASSERT_EQ(Update("client", Address(servers_.http_base, "r1")), updatecli::kExitComplete)
+        << out_ << err_;
     EXPECT_EQ(ReadFile(Sub("client/big.bin")), std::string(500, 'y'));
 
     testsupport::RecordingMessageSink sink;
@@ -192,7 +211,8 @@ TEST_F(UpdateCliRunTest, PackedFilesArriveInTheClientsArchive) {
         ASSERT_TRUE(pack.ReadEntry(entry, reinterpret_cast<uint8_t*>(&data[0])));
         members[entry.name] = data;
     }
-    EXPECT_EQ(members, (std::map<std::string, std::string>{{"data\\a.txt", "a1"}, {"data\\sub\\b.txt", "b1"}}));
+    EXPECT_EQ(members, (std::map<std::string, std::string>{{"data\\a.txt", "a1"},
+                                                           {"data\\sub\\b.txt", "b1"}}));
 }
 
 // Each way a run ends that an operator must tell apart has its own code.
@@ -200,8 +220,9 @@ TEST_F(UpdateCliRunTest, ExitCodesForNoConnectionTransferFailureAndManualDownloa
     ASSERT_TRUE(WriteTree(Sub("c0"), {{"a.txt", "a0"}}));
     ASSERT_TRUE(WriteTree(Sub("c1"), {{"a.txt", "a1"}}));
     Release("c0", "c1", "r1", "1.0.1");
-    ASSERT_TRUE(releasetest::WriteFile(Served("manual/version.ini"),
-                                       "version = 1.0.1\nhttp://example.invalid/client = DownLoad(1.0.1, 0, 0, 0)\n"));
+    ASSERT_TRUE(releasetest::WriteFile(
+        Served("manual/version.ini"),
+        "version = 1.0.1\nhttp://example.invalid/client = DownLoad(1.0.1, 0, 0, 0)\n"));
     struct Case {
         std::string address;
         int code;
@@ -209,7 +230,8 @@ TEST_F(UpdateCliRunTest, ExitCodesForNoConnectionTransferFailureAndManualDownloa
     };
     const Case cases[] = {
         {"http://127.0.0.1:1", updatecli::kExitNoConnection, kNoConnection},
-        {Address(servers_.fault_base + "/404", "r1"), updatecli::kExitTransferFailed, kTransferFailed + "22)"},
+        {Address(servers_.fault_base + "/404", "r1"), updatecli::kExitTransferFailed,
+         kTransferFailed + "22)"},
         {Address(servers_.http_base, "manual"), updatecli::kExitManualDownload, kManualDownload},
     };
     int index = 0;
@@ -225,7 +247,8 @@ TEST_F(UpdateCliRunTest, ExitCodesForNoConnectionTransferFailureAndManualDownloa
 
     // A backup address takes over when the chosen one is down.
     CopyClient("c0", "client-backup");
-    EXPECT_EQ(Update("client-backup", "http://127.0.0.1:1", {"--backup", Address(servers_.http_base, "r1")}),
+    EXPECT_EQ(Update("client-backup", "http://127.0.0.1:1",
+                     {"--backup", Address(servers_.http_base, "r1")}),
               updatecli::kExitComplete)
         << out_ << err_;
     EXPECT_EQ(ReadFile(Sub("client-backup/a.txt")), "a1");
@@ -260,7 +283,8 @@ TEST_F(UpdateCliRunTest, StopRequestEndsTheRunAndTheNextRunResumes) {
     EXPECT_FALSE(std::filesystem::exists(Sub("client/big.bin")));
 
     engine::ManifestWritesStopped = false;  // a new process
-    ASSERT_EQ(Update("client", Address(servers_.fault_base + "/ok", "r1")), updatecli::kExitComplete)
+    ASSERT_EQ(Update("client", Address(servers_.fault_base + "/ok", "r1")),
+              updatecli::kExitComplete)
         << out_ << err_;
     EXPECT_EQ(ReadFile(Sub("client/big.bin")), big);
     const testsupport::ServedCounts resumed =

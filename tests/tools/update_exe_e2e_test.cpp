@@ -35,15 +35,25 @@ TEST(UpdateExeEndToEnd, ReleaseFromMkreleaseBringsTheOldClientToTheNewOne) {
 
     // The server list and the switches ship with both clients, so they are
     // never part of the release.
-    const std::string config = "[svrscount]\r\ncount=1\r\ncursel=0\r\n[server0]\r\ntitle=一区\r\ncount=1\r\n"
-                               "address0=" + servers.fault_base + "/ok/" + name + "\r\n";
+    const std::string config =
+        "[svrscount]\r\ncount=1\r\ncursel=0\r\n[server0]\r\ntitle=一区\r\ncount=1\r\n"
+        "address0=" +
+        servers.fault_base + "/ok/" + name + "\r\n";
     std::string big(300000, '\0');
     for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 31 % 253);
-    const Tree shared = {{"updatecfg.ini", config}, {"switch.ini", "[switch]\r\nbUpdateTimeandSelect=0\r\n"}};
-    Tree c0 = {{"version.ini", "version = 1.0.0\n"}, {"data/map.dat", "map 0"}, {"data/gone/a.dat", "a"},
-               {"tool.exe", "MZ tool 0"}, {"readme.txt", "read me"}};
-    Tree c1 = {{"version.ini", "version = 1.0.1\n"}, {"data/map.dat", "map 1"}, {"data/big.bin", big},
-               {"tool.exe", "MZ tool 1"}, {"readme.txt", "read me"}, {"bin/new.dll", "new"}};
+    const Tree shared = {{"updatecfg.ini", config},
+                         {"switch.ini", "[switch]\r\nbUpdateTimeandSelect=0\r\n"}};
+    Tree c0 = {{"version.ini", "version = 1.0.0\n"},
+               {"data/map.dat", "map 0"},
+               {"data/gone/a.dat", "a"},
+               {"tool.exe", "MZ tool 0"},
+               {"readme.txt", "read me"}};
+    Tree c1 = {{"version.ini", "version = 1.0.1\n"},
+               {"data/map.dat", "map 1"},
+               {"data/big.bin", big},
+               {"tool.exe", "MZ tool 1"},
+               {"readme.txt", "read me"},
+               {"bin/new.dll", "new"}};
     c0.insert(shared.begin(), shared.end());
     c1.insert(shared.begin(), shared.end());
     ASSERT_TRUE(WriteTree(scratch.Sub("c0"), c0));
@@ -64,10 +74,12 @@ TEST(UpdateExeEndToEnd, ReleaseFromMkreleaseBringsTheOldClientToTheNewOne) {
         ASSERT_TRUE(updater.Start("\"" + exe + "\"", scratch.Sub("client")));
         HWND window = testsupport::WaitForMainWindow(updater.Pid(), kWaitMs);
         ASSERT_NE(window, nullptr);
-        EXPECT_TRUE(testsupport::WaitForControlText(window, kStatus, "升级完成(本地版本1.0.1)", kWaitMs));
+        EXPECT_TRUE(
+            testsupport::WaitForControlText(window, kStatus, "升级完成(本地版本1.0.1)", kWaitMs));
         EXPECT_TRUE(testsupport::WaitForControlEnabled(window, kStart, true, kWaitMs));
         if (run == 1) {
-            EXPECT_TRUE(testsupport::SaveWindowScreenshot(window, "update_exe_release_applied.png"));
+            EXPECT_TRUE(
+                testsupport::SaveWindowScreenshot(window, "update_exe_release_applied.png"));
         }
         ASSERT_EQ(testsupport::ClickControl(window, kClose), testsupport::ClickResult::kClicked);
         DWORD code = 0;
@@ -78,7 +90,8 @@ TEST(UpdateExeEndToEnd, ReleaseFromMkreleaseBringsTheOldClientToTheNewOne) {
         EXPECT_EQ(releasetest::ReadText(scratch.Sub("client/version.ini")), "version = 1.0.1\n");
         // Each file was fetched once, by the first run.
         for (const char* file : {"data/map.dat", "data/big.bin", "tool.wz", "bin/new.dll"}) {
-            EXPECT_EQ(testsupport::ReadFaultCounts(servers, "/ok/" + name + "/" + file).requests, 1) << file;
+            EXPECT_EQ(testsupport::ReadFaultCounts(servers, "/ok/" + name + "/" + file).requests, 1)
+                << file;
         }
     }
 }

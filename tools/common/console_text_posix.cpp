@@ -48,9 +48,7 @@ std::string Escaped(const std::string& text) {
 
 }  // namespace
 
-void PrepareConsole() {
-    std::setlocale(LC_CTYPE, "");
-}
+void PrepareConsole() { std::setlocale(LC_CTYPE, ""); }
 
 // Linux terminals take UTF-8; only a locale of the GBK family itself (rare)
 // gets the bytes unchanged. The C locale of scripts and services counts as

@@ -15,7 +15,7 @@ constexpr int kMaxFolderDepth = 64;
 struct TreeItem {
     std::string path;  // relative to the root, folders separated by '/', system encoding
     bool is_directory;
-    uint64_t size;     // bytes of a file; 0 for a folder
+    uint64_t size;  // bytes of a file; 0 for a folder
 };
 
 // Fills items with every file and folder below root, sorted bytewise by

@@ -16,7 +16,8 @@ namespace {
 
 constexpr char kUsage[] =
     "usage:\n"
-    "  mkrelease make OLD NEW OUT --version A.B.C [--previous DIR] [--pack-max BYTES] [--self NAME]\n"
+    "  mkrelease make OLD NEW OUT --version A.B.C [--previous DIR] [--pack-max BYTES] [--self "
+    "NAME]\n"
     "      OLD, NEW: the client folder as players have it and as it is to become\n"
     "      OUT:      the release folder to create (missing or empty)\n"
     "      DIR:      the previous release as served (its version.ini and files)\n"
@@ -50,7 +51,8 @@ bool ParseVersion(const char* text, uint32_t* version) {
 bool ParseBytes(const char* text, uint32_t* bytes) {
     char* end = nullptr;
     const unsigned long long value = std::strtoull(text, &end, 10);
-    if (end == text || *end != '\0' || text[0] == '-' || value == 0 || value > engine::kMaxPackDataBytes) {
+    if (end == text || *end != '\0' || text[0] == '-' || value == 0 ||
+        value > engine::kMaxPackDataBytes) {
         return false;
     }
     *bytes = static_cast<uint32_t>(value);
@@ -66,7 +68,8 @@ int RunMake(int argc, const char* const* argv, std::FILE* out, std::FILE* err) {
         const std::string arg = argv[i];
         const bool has_value = i + 1 < argc;
         if (arg == "--version" && has_value) {
-            if (!ParseVersion(argv[++i], &options.version)) return Usage(err, "the version is not A.B.C with parts 0..255");
+            if (!ParseVersion(argv[++i], &options.version))
+                return Usage(err, "the version is not A.B.C with parts 0..255");
             have_version = true;
         } else if (arg == "--previous" && has_value) {
             options.previous_folder = argv[++i];

@@ -7,7 +7,8 @@ namespace mkrelease {
 
 // Exit codes.
 constexpr int kExitOk = 0;
-constexpr int kExitFailed = 1;  // a refused name, a failed read or write, or a problem found by verify
+constexpr int kExitFailed =
+    1;  // a refused name, a failed read or write, or a problem found by verify
 constexpr int kExitUsage = 2;
 
 // Runs the command line argv[1..], writing results to out and messages to

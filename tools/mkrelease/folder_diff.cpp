@@ -50,7 +50,8 @@ bool SameContents(const std::string& a, const std::string& b, bool* same, std::s
 }
 
 bool BelowAny(const std::string& path, const std::set<std::string>& folders) {
-    for (size_t slash = path.find('/'); slash != std::string::npos; slash = path.find('/', slash + 1)) {
+    for (size_t slash = path.find('/'); slash != std::string::npos;
+         slash = path.find('/', slash + 1)) {
         if (folders.count(path.substr(0, slash)) != 0) return true;
     }
     return false;
@@ -79,7 +80,8 @@ bool CompareFolders(const std::string& old_root, const std::string& new_root,
     changes->removed.clear();
     std::map<std::string, tools::TreeItem> old_items;
     std::map<std::string, tools::TreeItem> new_items;
-    if (!ListClientTree(old_root, &old_items, error) || !ListClientTree(new_root, &new_items, error)) {
+    if (!ListClientTree(old_root, &old_items, error) ||
+        !ListClientTree(new_root, &new_items, error)) {
         return false;
     }
 
@@ -95,9 +97,11 @@ bool CompareFolders(const std::string& old_root, const std::string& new_root,
     for (const auto& [path, item] : new_items) {
         if (item.is_directory) continue;
         auto found = old_items.find(path);
-        if (found != old_items.end() && !found->second.is_directory && found->second.size == item.size) {
+        if (found != old_items.end() && !found->second.is_directory &&
+            found->second.size == item.size) {
             bool same = false;
-            if (!SameContents(old_root + "/" + path, new_root + "/" + path, &same, error)) return false;
+            if (!SameContents(old_root + "/" + path, new_root + "/" + path, &same, error))
+                return false;
             if (same) continue;
         }
         changes->changed.push_back(path);

@@ -6,11 +6,13 @@
 namespace mkrelease {
 
 bool MakeFolders(const std::string& path) {
-    for (size_t slash = path.find_first_of("/\\", 1);; slash = path.find_first_of("/\\", slash + 1)) {
+    for (size_t slash = path.find_first_of("/\\", 1);;
+         slash = path.find_first_of("/\\", slash + 1)) {
         const std::string prefix = path.substr(0, slash);
         // "C:" is a drive, not a folder to create.
         const bool drive = prefix.size() == 2 && prefix[1] == ':';
-        if (!prefix.empty() && !drive && !CreateDirectoryA(prefix.c_str(), nullptr) && !IsFolder(prefix)) {
+        if (!prefix.empty() && !drive && !CreateDirectoryA(prefix.c_str(), nullptr) &&
+            !IsFolder(prefix)) {
             return false;
         }
         if (slash == std::string::npos) return true;

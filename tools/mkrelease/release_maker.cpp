@@ -73,7 +73,8 @@ private:
     bool AddRemoved(const std::string& path);
     bool AddChanged(const std::string& path);
     bool BuildPack();
-    bool CopyInto(const std::string& from, const std::string& manifest_name, int32_t* size, uint32_t* crc);
+    bool CopyInto(const std::string& from, const std::string& manifest_name, int32_t* size,
+                  uint32_t* crc);
     bool CopyEarlierFiles();
     bool WriteVersionFile();
     void PrintEntries();
@@ -110,7 +111,8 @@ bool Maker::PrepareOutput() {
     if (IsFolder(options_.out_folder)) {
         if (!tools::ListTree(options_.out_folder, &items, &error)) return Fail(error);
         if (!items.empty()) {
-            return Fail(options_.out_folder + ": not empty; a release goes into a folder of its own");
+            return Fail(options_.out_folder +
+                        ": not empty; a release goes into a folder of its own");
         }
     }
     if (!MakeFolders(options_.out_folder)) return Fail(options_.out_folder + ": cannot be created");
@@ -126,14 +128,16 @@ bool Maker::LoadPrevious() {
     if (previous_->overflowed) return Fail(path + ": longer than the updater reads");
     for (int32_t i = 0; i < previous_->count; ++i) {
         const std::string problem = NameProblem(previous_->entries[i]);
-        if (!problem.empty()) return FailName(previous_->entries[i].name, problem + " (in " + path + ")");
+        if (!problem.empty())
+            return FailName(previous_->entries[i].name, problem + " (in " + path + ")");
     }
     return true;
 }
 
 bool Maker::AddRemoved(const std::string& path) {
     std::string name;
-    if (!tools::NativeToManifestName(path, &name)) return Fail(path + ": the name has no code page 936 form");
+    if (!tools::NativeToManifestName(path, &name))
+        return Fail(path + ": the name has no code page 936 form");
     ManifestEntry entry;
     if (!MakeEntry(ActionKind::Remove, name, options_.version, 0, 0, &entry)) {
         return FailName(name, NameTooLongProblem());
@@ -162,7 +166,8 @@ bool Maker::CopyInto(const std::string& from, const std::string& manifest_name, 
         if (std::fwrite(block.get(), 1, got, copy.get()) != got) return Fail(to + ": write failed");
         sum = engine::Crc32(sum, block.get(), got);
         total += static_cast<int64_t>(got);
-        if (total > kMaxReleaseBytes) return Fail(from + ": larger than the 2 GiB a manifest entry can announce");
+        if (total > kMaxReleaseBytes)
+            return Fail(from + ": larger than the 2 GiB a manifest entry can announce");
     }
     if (std::ferror(in.get())) return Fail(from + ": read failed");
     if (std::fclose(copy.release()) != 0) return Fail(to + ": write failed");
@@ -173,7 +178,8 @@ bool Maker::CopyInto(const std::string& from, const std::string& manifest_name, 
 
 bool Maker::AddChanged(const std::string& path) {
     std::string name;
-    if (!tools::NativeToManifestName(path, &name)) return Fail(path + ": the name has no code page 936 form");
+    if (!tools::NativeToManifestName(path, &name))
+        return Fail(path + ": the name has no code page 936 form");
     // The updater installs every ".wz" it receives as ".exe".
     if (EndsWith(path, ".wz")) {
         return FailName(name, "the updater would install a \".wz\" file as \".exe\"; rename it");
@@ -184,8 +190,8 @@ bool Maker::AddChanged(const std::string& path) {
     const std::string source = options_.new_folder + "/" + path;
 
     ManifestEntry entry;
-    if (!MakeEntry(self ? ActionKind::ReplaceSelf : ActionKind::Replace, shipped, options_.version, 0,
-                   0, &entry)) {
+    if (!MakeEntry(self ? ActionKind::ReplaceSelf : ActionKind::Replace, shipped, options_.version,
+                   0, 0, &entry)) {
         return FailName(shipped, NameTooLongProblem());
     }
     const std::string problem = NameProblem(entry);
@@ -195,7 +201,8 @@ bool Maker::AddChanged(const std::string& path) {
     for (char& c : archive) {
         if (c == '/') c = '\\';  // never a second byte of a code page 936 character
     }
-    if (options_.pack_max_bytes > 0 && !self && !program && archive.size() <= engine::kMaxPackNameChars) {
+    if (options_.pack_max_bytes > 0 && !self && !program &&
+        archive.size() <= engine::kMaxPackNameChars) {
         File probe(std::fopen(source.c_str(), "rb"));
         if (!probe) return Fail(source + ": cannot be read");
         std::fseek(probe.get(), 0, SEEK_END);
@@ -252,7 +259,8 @@ bool Maker::BuildPack() {
         entry.crc = engine::Crc32(entry.crc, block.get(), got);
         total += static_cast<int64_t>(got);
     }
-    if (total > kMaxReleaseBytes) return Fail(path + ": larger than the 2 GiB a manifest entry can announce");
+    if (total > kMaxReleaseBytes)
+        return Fail(path + ": larger than the 2 GiB a manifest entry can announce");
     entry.size = static_cast<int32_t>(total);
     replaces_.push_back(entry);
     return true;
@@ -270,9 +278,11 @@ bool Maker::CopyEarlierFiles() {
         }
         int32_t size = 0;
         uint32_t crc = 0;
-        if (!CopyInto(options_.previous_folder + "/" + native, entry.name, &size, &crc)) return false;
+        if (!CopyInto(options_.previous_folder + "/" + native, entry.name, &size, &crc))
+            return false;
         if (size != entry.size || (entry.crc != 0 && crc != entry.crc)) {
-            return FailName(entry.name, "the copy in the previous release does not match its size or CRC-32");
+            return FailName(entry.name,
+                            "the copy in the previous release does not match its size or CRC-32");
         }
     }
     return true;
@@ -315,7 +325,8 @@ bool Maker::Run() {
     if (!PrepareOutput() || !LoadPrevious()) return false;
     FolderChanges changes;
     std::string error;
-    if (!CompareFolders(options_.old_folder, options_.new_folder, &changes, &error)) return Fail(error);
+    if (!CompareFolders(options_.old_folder, options_.new_folder, &changes, &error))
+        return Fail(error);
     for (const std::string& path : changes.removed) {
         if (!AddRemoved(path)) return false;
     }
@@ -330,7 +341,8 @@ bool Maker::Run() {
     for (const auto* group : {&removes_, &replaces_, &selves_}) {
         release_.entries.insert(release_.entries.end(), group->begin(), group->end());
     }
-    if (!MergeWithPrevious(*previous_, release_, options_.version, merged_.get(), &error)) return Fail(error);
+    if (!MergeWithPrevious(*previous_, release_, options_.version, merged_.get(), &error))
+        return Fail(error);
     if (!CopyEarlierFiles() || !WriteVersionFile()) return false;
     PrintEntries();
     return true;

@@ -19,7 +19,8 @@ using engine::ManifestEntry;
 // written by hand with either separator are recognised.
 std::string InstalledKey(const ManifestEntry& entry) {
     char installed[engine::kMaxNameBytes + 2];
-    std::string key = engine::InstalledName(entry.name, installed, sizeof installed) ? installed : entry.name;
+    std::string key =
+        engine::InstalledName(entry.name, installed, sizeof installed) ? installed : entry.name;
     for (char& c : key) {
         if (c == '\\') c = '/';
     }
@@ -27,7 +28,8 @@ std::string InstalledKey(const ManifestEntry& entry) {
 }
 
 bool BelowAny(const std::string& key, const std::set<std::string>& folders) {
-    for (size_t slash = key.find('/'); slash != std::string::npos; slash = key.find('/', slash + 1)) {
+    for (size_t slash = key.find('/'); slash != std::string::npos;
+         slash = key.find('/', slash + 1)) {
         if (folders.count(key.substr(0, slash)) != 0) return true;
     }
     return false;
@@ -41,7 +43,8 @@ std::string VersionText(uint32_t version) {
 }  // namespace
 
 std::string NameTooLongProblem() {
-    return "longer than the " + std::to_string(engine::kMaxNameBytes - 1) + " bytes a manifest name may have";
+    return "longer than the " + std::to_string(engine::kMaxNameBytes - 1) +
+           " bytes a manifest name may have";
 }
 
 std::string NameProblem(const ManifestEntry& entry) {
@@ -50,13 +53,16 @@ std::string NameProblem(const ManifestEntry& entry) {
     if (length >= engine::kMaxNameBytes) return NameTooLongProblem();
     if (!engine::IsEntryNameAccepted(entry)) {
         if (entry.action == ActionKind::ReplaceSelf) {
-            return "the updater refuses it: an absolute path, a drive, '..', a control character or "
+            return "the updater refuses it: an absolute path, a drive, '..', a control character "
+                   "or "
                    "one of \" & | < > ^ % (it goes into the self-replacement script)";
         }
-        return "the updater refuses it: an absolute path, a drive or ':', '..' or a control character";
+        return "the updater refuses it: an absolute path, a drive or ':', '..' or a control "
+               "character";
     }
     // A manifest line ends its name at the first space or '='.
-    if (std::strpbrk(entry.name, " =") != nullptr) return "a manifest name cannot hold a space or '='";
+    if (std::strpbrk(entry.name, " =") != nullptr)
+        return "a manifest name cannot hold a space or '='";
     // The name goes into the address unchanged.
     if (entry.action != ActionKind::DownLoad && std::strpbrk(entry.name, "?#%") != nullptr) {
         return "'?', '#' and '%' change the address the updater asks for";
@@ -78,12 +84,12 @@ bool MakeEntry(ActionKind action, const std::string& name, uint32_t version, int
 
 bool HasServedFile(const ManifestEntry& entry) {
     switch (entry.action) {
-        case ActionKind::Complete:
-        case ActionKind::Remove:
-        case ActionKind::DownLoad:
-            return false;
-        default:
-            return true;
+    case ActionKind::Complete:
+    case ActionKind::Remove:
+    case ActionKind::DownLoad:
+        return false;
+    default:
+        return true;
     }
 }
 
@@ -154,7 +160,8 @@ bool MergeWithPrevious(const engine::WorkList& previous, const ReleaseEntries& r
     }
     if (total > kMaxReleaseBytes) {
         *error = "a client that lacks every entry would download " + std::to_string(total) +
-                 " bytes in one run; the updater counts at most " + std::to_string(kMaxReleaseBytes);
+                 " bytes in one run; the updater counts at most " +
+                 std::to_string(kMaxReleaseBytes);
         return false;
     }
     return true;

@@ -25,8 +25,8 @@ std::string NameTooLongProblem();
 
 // The entry for name (code page 936, '/' separated), published at version;
 // false when the name does not fit the entry.
-bool MakeEntry(engine::ActionKind action, const std::string& name, uint32_t version,
-               int32_t size, uint32_t crc, engine::ManifestEntry* entry);
+bool MakeEntry(engine::ActionKind action, const std::string& name, uint32_t version, int32_t size,
+               uint32_t crc, engine::ManifestEntry* entry);
 
 // The new release's own entries and the names it changes.
 struct ReleaseEntries {

@@ -76,7 +76,8 @@ Outcome Fetch(const std::string& url, Received* received) {
 
 bool IsMissing(const Outcome& outcome) {
     return outcome.code == CURLE_REMOTE_FILE_NOT_FOUND ||
-           (outcome.code == CURLE_HTTP_RETURNED_ERROR && (outcome.status == 404 || outcome.status == 410));
+           (outcome.code == CURLE_HTTP_RETURNED_ERROR &&
+            (outcome.status == 404 || outcome.status == 410));
 }
 
 // Checks one listed file; prints its line and returns whether it is sound.
@@ -99,8 +100,8 @@ bool CheckFile(const std::string& address, const ManifestEntry& entry, std::FILE
         return false;
     }
     if (received.size != entry.size) {
-        std::fprintf(out, "SIZE     %s: announced %d bytes, served %lld\n", shown.c_str(), entry.size,
-                     static_cast<long long>(received.size));
+        std::fprintf(out, "SIZE     %s: announced %d bytes, served %lld\n", shown.c_str(),
+                     entry.size, static_cast<long long>(received.size));
         return false;
     }
     if (entry.crc != 0 && received.crc != entry.crc) {
@@ -122,8 +123,8 @@ int VerifyRelease(const std::string& address, std::FILE* out) {
     const std::string manifest_url = address + "/version.ini";
     const Outcome outcome = Fetch(manifest_url, &received);
     if (received.too_long) {
-        std::fprintf(out, "MANIFEST %s: longer than the %zu bytes the updater reads\n", manifest_url.c_str(),
-                     engine::kMaxManifestBytes);
+        std::fprintf(out, "MANIFEST %s: longer than the %zu bytes the updater reads\n",
+                     manifest_url.c_str(), engine::kMaxManifestBytes);
         return 1;
     }
     if (outcome.code != CURLE_OK) {
@@ -135,18 +136,20 @@ int VerifyRelease(const std::string& address, std::FILE* out) {
     std::unique_ptr<engine::WorkList> list = std::make_unique<engine::WorkList>();
     int problems = 0;
     if (!engine::ParseManifest(text.data(), text.size(), list.get())) {
-        std::fprintf(out, "MANIFEST %s: an action the updater does not know stops it after %d entries\n",
+        std::fprintf(out,
+                     "MANIFEST %s: an action the updater does not know stops it after %d entries\n",
                      manifest_url.c_str(), list->count);
         ++problems;
     }
     if (list->overflowed) {
-        std::fprintf(out, "MANIFEST %s: more than the %d entries the updater reads\n", manifest_url.c_str(),
-                     engine::kMaxEntries);
+        std::fprintf(out, "MANIFEST %s: more than the %d entries the updater reads\n",
+                     manifest_url.c_str(), engine::kMaxEntries);
         ++problems;
     }
     char version[engine::kVersionTextBytes];
     std::fprintf(out, "version %s, %d entries at %s\n",
-                 engine::FormatVersion(list->version, version, sizeof version), list->count, address.c_str());
+                 engine::FormatVersion(list->version, version, sizeof version), list->count,
+                 address.c_str());
 
     int checked = 0;
     for (int32_t i = 0; i < list->count; ++i) {
@@ -155,7 +158,8 @@ int VerifyRelease(const std::string& address, std::FILE* out) {
         ++checked;
         if (!CheckFile(address, entry, out)) ++problems;
     }
-    std::fprintf(out, "%d files checked, %d problem%s\n", checked, problems, problems == 1 ? "" : "s");
+    std::fprintf(out, "%d files checked, %d problem%s\n", checked, problems,
+                 problems == 1 ? "" : "s");
     return problems;
 }
 

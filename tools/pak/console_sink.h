@@ -10,7 +10,7 @@
 namespace pak {
 
 class ConsoleSink : public engine::MessageSink {
-  public:
+public:
     explicit ConsoleSink(std::FILE* err) : err_(err) {}
     void Show(const char* text, const char* caption) override {
         std::string line = text;
@@ -20,7 +20,7 @@ class ConsoleSink : public engine::MessageSink {
         std::fprintf(err_, "pak: %s: %s\n", caption, tools::ForConsole(line).c_str());
     }
 
-  private:
+private:
     std::FILE* err_;
 };
 

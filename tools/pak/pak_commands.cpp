@@ -45,7 +45,7 @@ bool ListFilesBelow(const std::string& folder, std::vector<std::string>* files) 
 }
 
 class Command {
-  public:
+public:
     Command(std::FILE* out, std::FILE* err) : out_(out), err_(err), sink_(err) {}
 
     int Create(const char* archive, const char* folder);
@@ -53,7 +53,7 @@ class Command {
     int Extract(const char* archive, const char* folder);
     int Merge(const char* target, const char* source);
 
-  private:
+private:
     int Error(const char* subject, const char* problem) {
         std::fprintf(err_, "pak: %s: %s\n", subject, problem);
         return kExitFailed;

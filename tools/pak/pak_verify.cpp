@@ -17,7 +17,7 @@ namespace pak {
 namespace {
 
 class Report {
-  public:
+public:
     explicit Report(std::FILE* out) : out_(out) {}
     void Problem(const char* format, ...) {
         if (++problems_ > kMaxShownProblems) return;
@@ -29,7 +29,7 @@ class Report {
     }
     int problems() const { return problems_; }
 
-  private:
+private:
     std::FILE* out_;
     int problems_ = 0;
 };

@@ -104,7 +104,8 @@ engine::RunFigures Session::Figures() const {
 bool Session::StartWorker() {
     const char* backups = backups_.empty() ? nullptr : backups_.data();
     worker_ = std::make_unique<engine::UpdateWorker>(options_.address.c_str(), *channel_, backups,
-                                                     static_cast<int32_t>(options_.backups.size()), sink_);
+                                                     static_cast<int32_t>(options_.backups.size()),
+                                                     sink_);
     if (worker_->Start() == 0) return true;
     std::fprintf(err_, "update-cli: the update thread could not be started\n");
     worker_.reset();
@@ -120,9 +121,7 @@ void Session::DiscardWorker() {
 }
 
 int Session::EndedByItself() {
-    {
-        platform::LockGuard wait(engine::RunLock());
-    }
+    { platform::LockGuard wait(engine::RunLock()); }
     // What the run reported on its way still belongs in the log; its last
     // record (the failure behind "no connection") says nothing more.
     engine::StatusRecord record;
@@ -131,7 +130,8 @@ int Session::EndedByItself() {
     }
     view_.Finish();
     if (worker_->ServerReached.load() != 0) {
-        std::fprintf(err_, "update-cli: a program from the update was started; it finishes the update\n");
+        std::fprintf(err_,
+                     "update-cli: a program from the update was started; it finishes the update\n");
         return kExitHandedOver;
     }
     view_.Line(engine::kNoConnectionText);
@@ -155,44 +155,44 @@ int Session::Handle(const engine::StatusRecord& record) {
     engine::FormatStatusLine(record, figures, line);
     const std::string text = line;
     switch (record.code) {
-        case engine::RecProgress:
-            view_.Progress(text, figures.done_bytes, figures.total_bytes, platform::TickMs());
-            return -1;
-        case engine::RecTotals:
-        case engine::RecMerging:
-        case engine::RecRedownload:
-            view_.Status(text, figures.done_bytes, figures.total_bytes);
-            return -1;
-        case engine::RecDone:
-            view_.Line(text);
-            return kExitComplete;
-        case engine::RecDownloadFailed:
-            // The first failure of a pair restarts the run silently.
-            if (++failure_count_ % 2 == 1) {
-                DiscardWorker();
-                return StartWorker() ? -1 : kExitStartFailed;
-            }
-            view_.Line(text);
-            return kExitTransferFailed;
-        case engine::RecMergeFailed:
-            view_.Line(text);
-            std::fprintf(err_, "update-cli: system error %u\n", record.values[0]);
-            return kExitMergeFailed;
-        case engine::RecFileFailed:
-            view_.Line(text);
-            char caption[engine::kFileFailedCaptionBytes];
-            engine::FormatFileFailedCaption(record.values[0], caption);
-            std::fprintf(err_, "%s\n%s\n", tools::ForConsole(caption).c_str(),
-                         tools::ForConsole(engine::kFileFailedBoxText).c_str());
-            std::fprintf(err_, "update-cli: %s (system error %u)\n", tools::ForConsole(record.text).c_str(),
-                         record.values[0]);
-            return kExitFileFailed;
-        case engine::RecManualDownload:
-            view_.Line(text);
-            std::fprintf(out_, "%s\n", tools::ForConsole(record.text).c_str());
-            return kExitManualDownload;
-        default:
-            return -1;
+    case engine::RecProgress:
+        view_.Progress(text, figures.done_bytes, figures.total_bytes, platform::TickMs());
+        return -1;
+    case engine::RecTotals:
+    case engine::RecMerging:
+    case engine::RecRedownload:
+        view_.Status(text, figures.done_bytes, figures.total_bytes);
+        return -1;
+    case engine::RecDone:
+        view_.Line(text);
+        return kExitComplete;
+    case engine::RecDownloadFailed:
+        // The first failure of a pair restarts the run silently.
+        if (++failure_count_ % 2 == 1) {
+            DiscardWorker();
+            return StartWorker() ? -1 : kExitStartFailed;
+        }
+        view_.Line(text);
+        return kExitTransferFailed;
+    case engine::RecMergeFailed:
+        view_.Line(text);
+        std::fprintf(err_, "update-cli: system error %u\n", record.values[0]);
+        return kExitMergeFailed;
+    case engine::RecFileFailed:
+        view_.Line(text);
+        char caption[engine::kFileFailedCaptionBytes];
+        engine::FormatFileFailedCaption(record.values[0], caption);
+        std::fprintf(err_, "%s\n%s\n", tools::ForConsole(caption).c_str(),
+                     tools::ForConsole(engine::kFileFailedBoxText).c_str());
+        std::fprintf(err_, "update-cli: %s (system error %u)\n",
+                     tools::ForConsole(record.text).c_str(), record.values[0]);
+        return kExitFileFailed;
+    case engine::RecManualDownload:
+        view_.Line(text);
+        std::fprintf(out_, "%s\n", tools::ForConsole(record.text).c_str());
+        return kExitManualDownload;
+    default:
+        return -1;
     }
 }
 
@@ -258,14 +258,15 @@ int ParseOptions(int argc, const char* const* argv, Options* options, std::FILE*
     }
     if (options->address.empty()) return Usage(err, "no address given");
     if (options->backups.size() > static_cast<size_t>(engine::kMaxBackupAddresses)) {
-        return Usage(err, "at most " + std::to_string(engine::kMaxBackupAddresses) + " backup addresses");
+        return Usage(
+            err, "at most " + std::to_string(engine::kMaxBackupAddresses) + " backup addresses");
     }
     std::vector<const std::string*> addresses = {&options->address};
     for (const std::string& backup : options->backups) addresses.push_back(&backup);
     for (const std::string* address : addresses) {
         if (address->size() >= engine::kMaxAddressBytes) {
-            return Usage(err, "an address is longer than " + std::to_string(engine::kMaxAddressBytes - 1) +
-                                  " characters");
+            return Usage(err, "an address is longer than " +
+                                  std::to_string(engine::kMaxAddressBytes - 1) + " characters");
         }
     }
     return -1;
@@ -285,7 +286,8 @@ int RunUpdateCli(int argc, const char* const* argv, std::FILE* out, std::FILE* e
     if (!options.folder.empty()) {
         std::filesystem::current_path(options.folder, error);
         if (error) {
-            std::fprintf(err, "update-cli: %s: %s\n", options.folder.c_str(), error.message().c_str());
+            std::fprintf(err, "update-cli: %s: %s\n", options.folder.c_str(),
+                         error.message().c_str());
             return kExitStartFailed;
         }
     }

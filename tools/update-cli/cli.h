@@ -8,11 +8,12 @@
 namespace updatecli {
 
 // Exit codes, one per end state of the main window.
-constexpr int kExitComplete = 0;        // every entry applied ("升级完成")
-constexpr int kExitStartFailed = 1;     // the game folder or the worker's thread could not be had
-constexpr int kExitUsage = 2;           // a bad command line
-constexpr int kExitNoConnection = 3;    // no address delivered version.ini
-constexpr int kExitTransferFailed = 4;  // a file could not be downloaded, after one silent retry of the run
+constexpr int kExitComplete = 0;      // every entry applied ("升级完成")
+constexpr int kExitStartFailed = 1;   // the game folder or the worker's thread could not be had
+constexpr int kExitUsage = 2;         // a bad command line
+constexpr int kExitNoConnection = 3;  // no address delivered version.ini
+constexpr int kExitTransferFailed =
+    4;  // a file could not be downloaded, after one silent retry of the run
 constexpr int kExitMergeFailed = 5;     // a pack could not be merged into data\update.pak
 constexpr int kExitFileFailed = 6;      // a file in the game folder could not be written or read
 constexpr int kExitManualDownload = 7;  // the server asks for a manual download (address printed)

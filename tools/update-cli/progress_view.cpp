@@ -74,7 +74,8 @@ void ProgressView::Status(const std::string& text, int32_t done_bytes, int32_t t
         Line(text);
         return;
     }
-    std::fprintf(out_, "\r%s", BarLine(tools::ForConsole(text), done_bytes, total_bytes, columns_).c_str());
+    std::fprintf(out_, "\r%s",
+                 BarLine(tools::ForConsole(text), done_bytes, total_bytes, columns_).c_str());
     line_open_ = true;
     std::fflush(out_);
 }

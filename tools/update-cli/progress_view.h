@@ -23,7 +23,8 @@ public:
 
     // The text (code page 936) of a download's progress, which replaces the
     // current one, with the bytes done and to do for the bar.
-    void Progress(const std::string& text, int32_t done_bytes, int32_t total_bytes, uint32_t now_ms);
+    void Progress(const std::string& text, int32_t done_bytes, int32_t total_bytes,
+                  uint32_t now_ms);
 
     // Any other text of a run under way: on the redrawn line of a terminal,
     // on a line of its own elsewhere.
@@ -38,9 +39,9 @@ public:
 private:
     std::FILE* out_;
     int columns_;
-    bool line_open_ = false;      // a redrawn line is on the screen
-    std::string last_plain_;      // plain output: the last progress text written
-    std::string pending_plain_;   // and the newest one not yet written
+    bool line_open_ = false;     // a redrawn line is on the screen
+    std::string last_plain_;     // plain output: the last progress text written
+    std::string pending_plain_;  // and the newest one not yet written
     uint32_t last_plain_ms_ = 0;
 };
 

@@ -1,8 +1,8 @@
 // Console facts over the console API (a redirected stream has no console mode).
 #include "tools/update-cli/terminal.h"
 
-#include <io.h>
 #include <windows.h>
+#include <io.h>
 
 namespace updatecli {
 

@@ -31,7 +31,8 @@ constexpr int32_t kReadyStateComplete = 4;
 class Announcement {
 public:
     // section: "announce" or "announce_4W4W" (SkinChoice::announce_section).
-    Announcement(PageBrowser& browser, const char* section) : browser_(browser), section_(section) {}
+    Announcement(PageBrowser& browser, const char* section)
+        : browser_(browser), section_(section) {}
 
     // ShowAnnouncement: navigates to the configured url. True when the browser
     // was reached, and the page check (timer 3, every 200 ms) is to start.

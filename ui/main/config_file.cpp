@@ -35,8 +35,7 @@ void ReadConfigString(const char* file_name, const char* section, const char* ke
         std::snprintf(out, out_bytes, "%s", default_value);
         return;
     }
-    GetPrivateProfileStringA(section, key, default_value, out, static_cast<DWORD>(out_bytes),
-                             path);
+    GetPrivateProfileStringA(section, key, default_value, out, static_cast<DWORD>(out_bytes), path);
     out[out_bytes - 1] = '\0';
 }
 

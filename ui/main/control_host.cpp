@@ -151,7 +151,7 @@ std::vector<uint32_t> ConvertDialogTemplate(const void* bytes, size_t size, bool
         in.Skip(4);  // extended style
     }
     const uint16_t count = in.Word();
-    in.Skip(8);  // x, y, cx, cy
+    in.Skip(8);              // x, y, cx, cy
     in.SkipTextOrOrdinal();  // menu
     in.SkipTextOrOrdinal();  // class
     in.SkipTextOrOrdinal();  // title

@@ -9,9 +9,9 @@ namespace mainwin {
 
 bool FormGameCommandLine(const char* game_command, bool pass_account, const char* account,
                          const char* password, char (&out)[kGameCommandBytes]) {
-    const int length = pass_account
-                           ? std::snprintf(out, sizeof out, "%s %s %s", game_command, account, password)
-                           : std::snprintf(out, sizeof out, "%s", game_command);
+    const int length =
+        pass_account ? std::snprintf(out, sizeof out, "%s %s %s", game_command, account, password)
+                     : std::snprintf(out, sizeof out, "%s", game_command);
     if (length < 0 || static_cast<size_t>(length) >= sizeof out) {
         out[0] = '\0';
         return false;
@@ -23,15 +23,16 @@ bool LaunchGame(HWND owner, const char* account, const char* password) {
     char game[kGameCommandBytes];
     ReadGameCommand(game);
     char command_line[kGameCommandBytes];
-    bool started = FormGameCommandLine(game, app::GameTakesAccount(), account, password, command_line);
+    bool started =
+        FormGameCommandLine(game, app::GameTakesAccount(), account, password, command_line);
     if (started) {
         STARTUPINFOA startup{};
         startup.cb = sizeof startup;
         PROCESS_INFORMATION process{};
         // No program name: the system takes the first token of the command
         // line and searches for it, as a typed command would.
-        started = CreateProcessA(nullptr, command_line, nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                                 &startup, &process) != 0;
+        started = CreateProcessA(nullptr, command_line, nullptr, nullptr, FALSE, 0, nullptr,
+                                 nullptr, &startup, &process) != 0;
         if (started) {
             CloseHandle(process.hThread);
             CloseHandle(process.hProcess);

@@ -101,8 +101,9 @@ void MainDialog::Open() {
     skin::CentreOverParent(dialog_);
     SetWindowTextA(dialog_, kTitle);
     HINSTANCE instance = GetModuleHandleA(nullptr);
-    big_icon_ = static_cast<HICON>(LoadImageA(instance, MAKEINTRESOURCEA(IDI_UPDATE), IMAGE_ICON,
-                                              GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON), 0));
+    big_icon_ =
+        static_cast<HICON>(LoadImageA(instance, MAKEINTRESOURCEA(IDI_UPDATE), IMAGE_ICON,
+                                      GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON), 0));
     small_icon_ = static_cast<HICON>(LoadImageA(instance, MAKEINTRESOURCEA(IDI_UPDATE), IMAGE_ICON,
                                                 GetSystemMetrics(SM_CXSMICON),
                                                 GetSystemMetrics(SM_CYSMICON), 0));
@@ -127,7 +128,8 @@ void MainDialog::Open() {
     if (announcement_->Show()) SetTimer(dialog_, kPageCheckTimer, kPageCheckPeriodMs, nullptr);
 
     SetUpServerButtons();
-    const UpdateStart start = ChooseUpdateStart(switches_.bUpdateTimeandSelect, servers_->ServerCount);
+    const UpdateStart start =
+        ChooseUpdateStart(switches_.bUpdateTimeandSelect, servers_->ServerCount);
     if (start == UpdateStart::kNoServerList) {
         SetStatusText("无法找到升级服务器列表文件，请检查安装");
     } else if (start == UpdateStart::kAtOnce) {
@@ -144,7 +146,8 @@ void MainDialog::SetUpButtons() {
         {IDC_GAME_SETTINGS, skin::kStripSettingsWide, skin::kStripSettingsNarrow, 3},
         {IDCANCEL, skin::kStripExitWide, skin::kStripExitNarrow, 3},
         {IDC_UPDATE, skin::kStripUpdateWide, skin::kStripUpdateNarrow, 3},
-        {IDC_MINIMISE, skin::kStripMinimiseWide, skin::kStripMinimiseNarrow, skin::kNormalWhenDisabled},
+        {IDC_MINIMISE, skin::kStripMinimiseWide, skin::kStripMinimiseNarrow,
+         skin::kNormalWhenDisabled},
         {IDC_CLOSE, skin::kStripCloseWide, skin::kStripCloseNarrow, skin::kNormalWhenDisabled},
     };
     skin::BitmapButton* buttons[] = {&start_button_,  &settings_button_, &exit_button_,
@@ -168,8 +171,8 @@ void MainDialog::SetUpServerButtons() {
             RECT r;
             GetWindowRect(ServerButtons[i - 1], &r);
             MapWindowPoints(nullptr, dialog_, reinterpret_cast<POINT*>(&r), 2);
-            SetWindowPos(ServerButtons[i], nullptr, r.right, r.top, r.right - r.left, r.bottom - r.top,
-                         SWP_NOZORDER | SWP_NOACTIVATE);
+            SetWindowPos(ServerButtons[i], nullptr, r.right, r.top, r.right - r.left,
+                         r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
         }
         ShowWindow(ServerButtons[i], show);
     }
@@ -180,8 +183,8 @@ void MainDialog::SetUpServerButtons() {
 
 void MainDialog::RescaleControls() {
     const skin::Dpi dpi = skin::ReadDpi(dialog_, true);
-    static const int kOrder[] = {IDCANCEL,    IDC_UPDATE, IDC_GAME_SETTINGS, IDC_START,
-                                 IDC_MINIMISE, IDC_CLOSE, IDC_PROGRESS,      IDC_STATUS_TEXT};
+    static const int kOrder[] = {IDCANCEL,     IDC_UPDATE, IDC_GAME_SETTINGS, IDC_START,
+                                 IDC_MINIMISE, IDC_CLOSE,  IDC_PROGRESS,      IDC_STATUS_TEXT};
     for (int id : kOrder) skin::RescaleControl(dialog_, GetDlgItem(dialog_, id), dpi);
     skin::RescaleControl(dialog_, ServerLabel, dpi);
     const RECT first = skin::RescaleControl(dialog_, ServerButtons[0], dpi);
@@ -207,7 +210,8 @@ void MainDialog::OnCommand(int id) {
         if (settings_hook_ != nullptr) settings_hook_(dialog_);
         return;
     case IDC_UPDATE:
-        if (UpdateButtonStopsCountdown(switches_.bUpdateTimeandSelect)) KillTimer(dialog_, kCountdownTimer);
+        if (UpdateButtonStopsCountdown(switches_.bUpdateTimeandSelect))
+            KillTimer(dialog_, kCountdownTimer);
         StartUpdate();
         return;
     case IDC_MINIMISE:
@@ -251,8 +255,9 @@ int32_t MainDialog::SelectedEntry() const {
 void MainDialog::StartUpdate() {
     const int32_t entry = SelectedEntry();
     // An entry without any address is as unusable as no entry at all.
-    const int32_t slot = entry < servers_->ServerCount ? ChooseAddress(*servers_, entry, clock_.NowSeconds())
-                                                       : kNoAddress;
+    const int32_t slot = entry < servers_->ServerCount
+                             ? ChooseAddress(*servers_, entry, clock_.NowSeconds())
+                             : kNoAddress;
     if (slot == kNoAddress) {
         MessageBoxA(dialog_, kInvalidServer, "", MB_OK);
         return;
@@ -273,7 +278,8 @@ void MainDialog::StartUpdate() {
 
 void MainDialog::CreateAndStartWorker() {
     worker_.reset(new engine::UpdateWorker(servers_->AddressTable[SelectedAddress], *channel_,
-                                           servers_->BackupList[0], servers_->BackupCount, messages_));
+                                           servers_->BackupList[0], servers_->BackupCount,
+                                           messages_));
     if (worker_->Start() != 0) {
         // No thread: the progress timer sees a run that ended without reaching a server.
         worker_->StopFlag = 1;
@@ -305,7 +311,8 @@ void MainDialog::RepaintUnderStatus() {
     MapWindowPoints(nullptr, dialog_, reinterpret_cast<POINT*>(&r), 2);
     // The skin first, then the text on it: the transparent static alone would
     // draw the new text over the old one.
-    RedrawWindow(dialog_, &r, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    RedrawWindow(dialog_, &r, nullptr,
+                 RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
 }
 
 WorkerView MainDialog::Worker() {

@@ -30,8 +30,8 @@ void ReadBackups(ServerList* list) {
 void ReadEntry(int32_t entry, ServerList* list) {
     char section[kNameBytes];
     std::snprintf(section, sizeof section, "server%d", static_cast<int>(entry));
-    ReadConfigString(kUpdateConfigFile, section, "title", kDefaultServerTitle,
-                     list->Titles[entry], kTitleBytes);
+    ReadConfigString(kUpdateConfigFile, section, "title", kDefaultServerTitle, list->Titles[entry],
+                     kTitleBytes);
 
     int32_t count = ReadConfigInt(kUpdateConfigFile, section, "count", 0);
     ServerGroup& group = list->ServerGroups[entry];
@@ -40,8 +40,8 @@ void ReadEntry(int32_t entry, ServerList* list) {
     for (int32_t j = 0; j < count && list->AddressTotal < kAddressSlots; ++j) {
         char key[kNameBytes];
         std::snprintf(key, sizeof key, "address%d", static_cast<int>(j));
-        ReadConfigString(kUpdateConfigFile, section, key, "", list->AddressTable[list->AddressTotal],
-                         kAddressBytes);
+        ReadConfigString(kUpdateConfigFile, section, key, "",
+                         list->AddressTable[list->AddressTotal], kAddressBytes);
         ++list->AddressTotal;
         ++group.AddressCount;
     }

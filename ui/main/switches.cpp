@@ -40,11 +40,16 @@ bool UpdateButtonStopsCountdown(int32_t bUpdateTimeandSelect) { return bUpdateTi
 
 SkinChoice SkinFor(int32_t nbgtype) {
     switch (nbgtype) {
-    case 0: return {207, ButtonSet::kWide, kBlack, kBlack, "announce"};
-    case 1: return {235, ButtonSet::kNarrow, kWhite, kLightBlue, "announce"};
-    case 2: return {237, ButtonSet::kNarrow, kWhite, kLightBlue, "announce_4W4W"};
-    case 3: return {239, ButtonSet::kNarrow, kWhite, kLightBlue, "announce"};
-    default: return {207, ButtonSet::kNarrow, kWhite, kLightBlue, "announce"};
+    case 0:
+        return {207, ButtonSet::kWide, kBlack, kBlack, "announce"};
+    case 1:
+        return {235, ButtonSet::kNarrow, kWhite, kLightBlue, "announce"};
+    case 2:
+        return {237, ButtonSet::kNarrow, kWhite, kLightBlue, "announce_4W4W"};
+    case 3:
+        return {239, ButtonSet::kNarrow, kWhite, kLightBlue, "announce"};
+    default:
+        return {207, ButtonSet::kNarrow, kWhite, kLightBlue, "announce"};
     }
 }
 

@@ -40,7 +40,7 @@ enum class ButtonSet {
 
 // Colours are COLORREF values (0x00BBGGRR).
 struct SkinChoice {
-    int background_bitmap;          // resource id of the background and window shape
+    int background_bitmap;  // resource id of the background and window shape
     ButtonSet buttons;
     uint32_t server_button_colour;  // text of the two server buttons
     uint32_t text_colour;           // every other static text

@@ -23,7 +23,8 @@ BitmapButton::BitmapButton(uint32_t style) : Style(style) {}
 
 BitmapButton::~BitmapButton() { Detach(); }
 
-bool BitmapButton::Setup(HWND dialog, int control_id, const ButtonStrip& strip, int disabled_index) {
+bool BitmapButton::Setup(HWND dialog, int control_id, const ButtonStrip& strip,
+                         int disabled_index) {
     if (!Attach(GetDlgItem(dialog, control_id))) return false;
     HIMAGELIST images = LoadButtonStrip(strip);
     SetImageList(images);
@@ -39,7 +40,8 @@ bool BitmapButton::Attach(HWND button) {
     }
     window_ = button;
     LONG_PTR style = GetWindowLongPtrA(button, GWL_STYLE);
-    SetWindowLongPtrA(button, GWL_STYLE, (style & ~static_cast<LONG_PTR>(BS_TYPEMASK)) | kOwnerDrawn);
+    SetWindowLongPtrA(button, GWL_STYLE,
+                      (style & ~static_cast<LONG_PTR>(BS_TYPEMASK)) | kOwnerDrawn);
     return true;
 }
 
@@ -105,81 +107,82 @@ bool BitmapButton::Handle(UINT message, WPARAM wparam, LPARAM lparam, LRESULT* r
     *result = 0;
     const bool captured = GetCapture() == window_;
     switch (message) {
-        case WM_ERASEBKGND:
-            *result = TRUE;  // nothing to erase: the image is drawn over the skin
-            return true;
-        case WM_PAINT: {
-            PAINTSTRUCT paint;
-            HDC dc = BeginPaint(window_, &paint);
-            if (dc != nullptr) Draw(dc);
-            EndPaint(window_, &paint);
-            return true;
+    case WM_ERASEBKGND:
+        *result = TRUE;  // nothing to erase: the image is drawn over the skin
+        return true;
+    case WM_PAINT: {
+        PAINTSTRUCT paint;
+        HDC dc = BeginPaint(window_, &paint);
+        if (dc != nullptr) Draw(dc);
+        EndPaint(window_, &paint);
+        return true;
+    }
+    case WM_PRINTCLIENT:
+        Draw(reinterpret_cast<HDC>(wparam));
+        return true;
+    case WM_LBUTTONDOWN:
+        // Not passed on, so the button never takes the keyboard focus.
+        SetCapture(window_);
+        if (GetCapture() == window_) SetPressed(true);
+        return true;
+    case WM_LBUTTONDBLCLK:
+        // The second press of a double click; its button-up clicks again.
+        if (!captured) SetCapture(window_);
+        SetPressed(true);
+        return true;
+    case WM_MOUSEMOVE:
+        if (captured) {
+            POINT cursor = {GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)};
+            ClientToScreen(window_, &cursor);
+            RECT rect;
+            GetWindowRect(window_, &rect);
+            SetPressed(PtInRect(&rect, cursor) != 0);
+        } else if (!MouseOver) {
+            MouseOver = true;
+            RepaintNow();
+            TRACKMOUSEEVENT track = {sizeof track, TME_LEAVE, window_, 0};
+            TrackMouseEvent(&track);
         }
-        case WM_PRINTCLIENT:
-            Draw(reinterpret_cast<HDC>(wparam));
-            return true;
-        case WM_LBUTTONDOWN:
-            // Not passed on, so the button never takes the keyboard focus.
-            SetCapture(window_);
-            if (GetCapture() == window_) SetPressed(true);
-            return true;
-        case WM_LBUTTONDBLCLK:
-            // The second press of a double click; its button-up clicks again.
-            if (!captured) SetCapture(window_);
-            SetPressed(true);
-            return true;
-        case WM_MOUSEMOVE:
-            if (captured) {
-                POINT cursor = {GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)};
-                ClientToScreen(window_, &cursor);
-                RECT rect;
-                GetWindowRect(window_, &rect);
-                SetPressed(PtInRect(&rect, cursor) != 0);
-            } else if (!MouseOver) {
-                MouseOver = true;
-                RepaintNow();
-                TRACKMOUSEEVENT track = {sizeof track, TME_LEAVE, window_, 0};
-                TrackMouseEvent(&track);
-            }
-            return false;
-        case WM_MOUSELEAVE:
-            if (MouseOver) {
-                MouseOver = false;
-                RepaintNow();
-            }
-            return true;
-        case WM_LBUTTONUP:
-            if (captured) {
-                const bool click = Pressed;
-                HWND self = window_;  // the click may destroy the dialog and this object
-                // Let go of the mouse before the parent hears of the click: a
-                // window that the click opens would otherwise get no mouse
-                // input, every press going to this button instead.
-                ReleaseCapture();
-                if (click) {
-                    SendMessageA(GetParent(self), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(self), BN_CLICKED),
-                                 reinterpret_cast<LPARAM>(self));
-                }
-            }
-            return true;
-        case WM_CAPTURECHANGED:
-            SetPressed(false);
-            return false;
-        case WM_KEYDOWN:
-        case WM_KEYUP:
-            return wparam == VK_SPACE;  // the space bar does not press the button
-        case WM_SETFOCUS:
-        case WM_KILLFOCUS:
-            Focus = message == WM_SETFOCUS;
+        return false;
+    case WM_MOUSELEAVE:
+        if (MouseOver) {
+            MouseOver = false;
             RepaintNow();
-            return false;
-        case WM_ENABLE:
-            RepaintNow();
-            return false;
-        case WM_UPDATEUISTATE:
-            return true;
-        default:
-            return false;
+        }
+        return true;
+    case WM_LBUTTONUP:
+        if (captured) {
+            const bool click = Pressed;
+            HWND self = window_;  // the click may destroy the dialog and this object
+            // Let go of the mouse before the parent hears of the click: a
+            // window that the click opens would otherwise get no mouse
+            // input, every press going to this button instead.
+            ReleaseCapture();
+            if (click) {
+                SendMessageA(GetParent(self), WM_COMMAND,
+                             MAKEWPARAM(GetDlgCtrlID(self), BN_CLICKED),
+                             reinterpret_cast<LPARAM>(self));
+            }
+        }
+        return true;
+    case WM_CAPTURECHANGED:
+        SetPressed(false);
+        return false;
+    case WM_KEYDOWN:
+    case WM_KEYUP:
+        return wparam == VK_SPACE;  // the space bar does not press the button
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+        Focus = message == WM_SETFOCUS;
+        RepaintNow();
+        return false;
+    case WM_ENABLE:
+        RepaintNow();
+        return false;
+    case WM_UPDATEUISTATE:
+        return true;
+    default:
+        return false;
     }
 }
 

@@ -40,7 +40,8 @@ RECT RescaleControl(HWND dialog, HWND control, Dpi dpi) {
 }
 
 POINT CentredOrigin(const RECT& centre, int width, int height, const RECT& work_area) {
-    POINT p{(centre.left + centre.right) / 2 - width / 2, (centre.top + centre.bottom) / 2 - height / 2};
+    POINT p{(centre.left + centre.right) / 2 - width / 2,
+            (centre.top + centre.bottom) / 2 - height / 2};
     if (p.x < work_area.left) {
         p.x = work_area.left;
     } else if (p.x + width > work_area.right) {
@@ -59,7 +60,8 @@ void CentreOverParent(HWND window) {
     SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
     RECT centre = work;
     HWND owner = GetWindow(window, GW_OWNER);
-    if (owner != nullptr && IsWindowVisible(owner) && !IsIconic(owner)) GetWindowRect(owner, &centre);
+    if (owner != nullptr && IsWindowVisible(owner) && !IsIconic(owner))
+        GetWindowRect(owner, &centre);
     RECT own{};
     GetWindowRect(window, &own);
     const POINT p = CentredOrigin(centre, own.right - own.left, own.bottom - own.top, work);

@@ -117,7 +117,8 @@ INT_PTR ManualDownloadDialog::Handle(UINT message, WPARAM wparam, LPARAM lparam)
 
 void SetManualDownloadAddress(const char* address) {
     const size_t length = address == nullptr ? 0 : std::strlen(address);
-    if (length == 0 || length >= kManualDownloadAddressBytes) address = kDefaultManualDownloadAddress;
+    if (length == 0 || length >= kManualDownloadAddressBytes)
+        address = kDefaultManualDownloadAddress;
     std::strncpy(g_address, address, sizeof g_address - 1);
     g_address[sizeof g_address - 1] = '\0';
 }
@@ -145,7 +146,8 @@ bool FormBrowserAddress(const char* address, char (&out)[kMaxBrowserAddressBytes
 }
 
 bool ShellOpenWithSystem(const char* file, const char* parameters) {
-    const HINSTANCE result = ShellExecuteA(nullptr, "open", file, parameters, nullptr, SW_SHOWNORMAL);
+    const HINSTANCE result =
+        ShellExecuteA(nullptr, "open", file, parameters, nullptr, SW_SHOWNORMAL);
     return reinterpret_cast<INT_PTR>(result) > 32;
 }
 

@@ -19,11 +19,11 @@
 namespace skin {
 
 class ModalDialog {
-  public:
+public:
     ModalDialog(const ModalDialog&) = delete;
     ModalDialog& operator=(const ModalDialog&) = delete;
 
-  protected:
+protected:
     ModalDialog() = default;
     ~ModalDialog() = default;
 
@@ -39,7 +39,7 @@ class ModalDialog {
 
     HWND dialog_ = nullptr;
 
-  private:
+private:
     static INT_PTR CALLBACK Procedure(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam);
 };
 

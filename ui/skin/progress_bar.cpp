@@ -22,7 +22,8 @@ ProgressFill ComputeProgressFill(int32_t lower, int32_t upper, int32_t position,
                                  int fill_bitmap_width) {
     const int64_t span = static_cast<int64_t>(upper) - lower;
     if (span == 0) return ProgressFill{0, 0};
-    double ratio = static_cast<double>(static_cast<int64_t>(position) - lower) / static_cast<double>(span);
+    double ratio =
+        static_cast<double>(static_cast<int64_t>(position) - lower) / static_cast<double>(span);
     // More bytes than announced, or a position below the start: a full or an empty bar.
     if (ratio < 0) ratio = 0;
     if (ratio > 1) ratio = 1;
@@ -68,11 +69,12 @@ void ProgressBar::Paint(HDC dc) const {
                        info.bmHeight, kSkinKey);
     }
     if (fill && GetObjectA(fill.get(), sizeof info, &info) != 0) {
-        ProgressFill part = ComputeProgressFill(LowerBound, UpperBound, Position, client.right, info.bmWidth);
+        ProgressFill part =
+            ComputeProgressFill(LowerBound, UpperBound, Position, client.right, info.bmWidth);
         if (part.source_width > 0 && part.dest_width > 0) {
             source.Select(fill.get());
-            TransparentBlt(dc, kFillLeft, kFillTop, part.dest_width, kFillHeight, source.get(), 0, 0,
-                           part.source_width, info.bmHeight, kSkinKey);
+            TransparentBlt(dc, kFillLeft, kFillTop, part.dest_width, kFillHeight, source.get(), 0,
+                           0, part.source_width, info.bmHeight, kSkinKey);
         }
     }
 }
@@ -81,18 +83,18 @@ LRESULT CALLBACK ProgressBar::SubclassProc(HWND window, UINT message, WPARAM wpa
                                            UINT_PTR, DWORD_PTR self) {
     auto* bar = reinterpret_cast<ProgressBar*>(self);
     switch (message) {
-        case WM_PAINT: {
-            PAINTSTRUCT paint;
-            HDC dc = BeginPaint(window, &paint);
-            if (dc != nullptr) bar->Paint(dc);
-            EndPaint(window, &paint);
-            return 0;
-        }
-        case WM_NCDESTROY:
-            bar->Detach();
-            break;
-        default:
-            break;
+    case WM_PAINT: {
+        PAINTSTRUCT paint;
+        HDC dc = BeginPaint(window, &paint);
+        if (dc != nullptr) bar->Paint(dc);
+        EndPaint(window, &paint);
+        return 0;
+    }
+    case WM_NCDESTROY:
+        bar->Detach();
+        break;
+    default:
+        break;
     }
     return DefSubclassProc(window, message, wparam, lparam);
 }

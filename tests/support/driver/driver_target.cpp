@@ -27,8 +27,9 @@ public:
         if (words_.size() % 2 != 0) words_.push_back(0);  // DWORD boundary
         Dword(WS_CHILD | WS_VISIBLE | style);
         Dword(0);
-        words_.insert(words_.end(), {static_cast<WORD>(x), static_cast<WORD>(y), static_cast<WORD>(cx),
-                                     static_cast<WORD>(cy), id, 0xFFFF, class_atom});
+        words_.insert(words_.end(),
+                      {static_cast<WORD>(x), static_cast<WORD>(y), static_cast<WORD>(cx),
+                       static_cast<WORD>(cy), id, 0xFFFF, class_atom});
         Text(L"");
         words_.push_back(0);
     }
@@ -37,7 +38,8 @@ public:
 private:
     void Dword(DWORD v) { words_.insert(words_.end(), {LOWORD(v), HIWORD(v)}); }
     void Text(const wchar_t* s) {
-        do words_.push_back(static_cast<WORD>(*s)); while (*s++ != 0);
+        do words_.push_back(static_cast<WORD>(*s));
+        while (*s++ != 0);
     }
     std::vector<WORD> words_;
 };
@@ -109,5 +111,6 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     dialog.Control(BS_OWNERDRAW | WS_DISABLED, 60, 40, 45, 16, kStart, kButtonAtom);
     dialog.Control(BS_PUSHBUTTON, 110, 40, 45, 16, kNotice, kButtonAtom);
     dialog.Control(BS_PUSHBUTTON, 160, 40, 45, 16, kClose, kButtonAtom);
-    return static_cast<int>(DialogBoxIndirectParamA(instance, dialog.Get(), nullptr, DialogProc, 0));
+    return static_cast<int>(
+        DialogBoxIndirectParamA(instance, dialog.Get(), nullptr, DialogProc, 0));
 }

@@ -15,9 +15,9 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <iterator>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -63,14 +63,19 @@ bool Fail(const std::string& message) {
 std::string Shown(const std::string& gbk) {
     std::string utf8;
     for (char c : testsupport::GbkToUtf8(gbk)) {
-        if (c == '\n') utf8 += "\\n";
-        else if (c == '\r') utf8 += "\\r";
-        else utf8 += c;
+        if (c == '\n')
+            utf8 += "\\n";
+        else if (c == '\r')
+            utf8 += "\\r";
+        else
+            utf8 += c;
     }
     return "hex=" + testsupport::HexBytes(gbk) + " utf8=" + utf8;
 }
 
-DWORD Number(const std::string& text) { return static_cast<DWORD>(std::strtoul(text.c_str(), nullptr, 10)); }
+DWORD Number(const std::string& text) {
+    return static_cast<DWORD>(std::strtoul(text.c_str(), nullptr, 10));
+}
 
 DWORD Pid(const Session& session, const std::string& text) {
     return text == "last" ? session.last : Number(text);
@@ -125,7 +130,8 @@ bool Run(Session* session, const std::vector<std::string>& words) {
                              : testsupport::WaitForMainWindow(pid, Number(words[2]));
         if (window == nullptr) return Fail("no window");
         session->window = window;
-        std::printf("window 0x%08lx\n", static_cast<unsigned long>(reinterpret_cast<UINT_PTR>(window)));
+        std::printf("window 0x%08lx\n",
+                    static_cast<unsigned long>(reinterpret_cast<UINT_PTR>(window)));
         return true;
     }
     if (command == "messagebox") {
@@ -141,7 +147,8 @@ bool Run(Session* session, const std::vector<std::string>& words) {
         if (!need(command == "kill" ? 1 : 2)) return false;
         ChildProcess* process = Process(session, Pid(*session, words[1]));
         if (process == nullptr) return Fail("no such process");
-        if (command == "kill") return process->Kill() ? (std::printf("killed\n"), true) : Fail("kill failed");
+        if (command == "kill")
+            return process->Kill() ? (std::printf("killed\n"), true) : Fail("kill failed");
         DWORD code = 0;
         if (!process->WaitExit(Number(words[2]), &code)) return Fail("still running");
         std::printf("exit %ld 0x%08lx\n", static_cast<long>(code), code);
@@ -161,15 +168,16 @@ bool Run(Session* session, const std::vector<std::string>& words) {
     }
     if (command == "wait-semaphore") {
         if (!need(2)) return false;
-        if (!testsupport::WaitForSemaphore(words[1].c_str(), Number(words[2]))) return Fail("no semaphore");
+        if (!testsupport::WaitForSemaphore(words[1].c_str(), Number(words[2])))
+            return Fail("no semaphore");
         std::printf("semaphore\n");
         return true;
     }
 
     // The rest act on a window.
-    static const char* const window_commands[] = {"title", "window-state", "text", "wait-text", "enabled",
-                                                  "visible", "checked", "wait-enabled", "click",
-                                                  "screenshot"};
+    static const char* const window_commands[] = {
+        "title",   "window-state", "text",         "wait-text", "enabled",
+        "visible", "checked",      "wait-enabled", "click",     "screenshot"};
     if (std::find(std::begin(window_commands), std::end(window_commands), command) ==
         std::end(window_commands)) {
         std::printf("%s", kUsage);
@@ -189,7 +197,8 @@ bool Run(Session* session, const std::vector<std::string>& words) {
     }
     if (command == "text" || command == "wait-text") {
         if (!need(command == "text" ? 1 : 3)) return false;
-        if (command == "wait-text" && !testsupport::WaitForControlText(window, id, words[2], Number(words[3]))) {
+        if (command == "wait-text" &&
+            !testsupport::WaitForControlText(window, id, words[2], Number(words[3]))) {
             std::string text;
             testsupport::ControlText(window, id, &text);
             return Fail("text is " + Shown(text));
@@ -219,10 +228,15 @@ bool Run(Session* session, const std::vector<std::string>& words) {
     if (command == "click") {
         if (!need(1)) return false;
         switch (testsupport::ClickControl(window, id)) {
-        case testsupport::ClickResult::kClicked: std::printf("clicked\n"); return true;
-        case testsupport::ClickResult::kNoControl: return Fail("no control " + words[1]);
-        case testsupport::ClickResult::kDisabled: return Fail("control disabled");
-        case testsupport::ClickResult::kHidden: return Fail("control hidden");
+        case testsupport::ClickResult::kClicked:
+            std::printf("clicked\n");
+            return true;
+        case testsupport::ClickResult::kNoControl:
+            return Fail("no control " + words[1]);
+        case testsupport::ClickResult::kDisabled:
+            return Fail("control disabled");
+        case testsupport::ClickResult::kHidden:
+            return Fail("control hidden");
         }
     }
     if (command == "screenshot") {

@@ -50,7 +50,8 @@ TEST(UiDriverTest, DrivesAWindowOfAnotherProcess) {
     ASSERT_EQ(testsupport::ClickControl(window, 1010), ClickResult::kClicked);
     EXPECT_TRUE(testsupport::WaitForControlText(window, 1001, "开始", kWaitMs));
 
-    EXPECT_TRUE(testsupport::SaveScreenshot(window, testsupport::ArtifactPath("ui_driver_target.png")));
+    EXPECT_TRUE(
+        testsupport::SaveScreenshot(window, testsupport::ArtifactPath("ui_driver_target.png")));
     EXPECT_EQ(testsupport::ProcessHasModule(target.Pid(), "USER32.dll"), 1);
     EXPECT_EQ(testsupport::ProcessHasModule(target.Pid(), "dump.dll"), 0);
 
@@ -75,7 +76,8 @@ TEST(UiDriverTest, FullExitCodes) {
     for (const char* code : {"-1", "129", "1022", "0"}) {
         SCOPED_TRACE(code);
         ChildProcess target;
-        ASSERT_TRUE(target.Start("\"" + HelperProgram("driver_target.exe") + "\" --exit " + code, ""));
+        ASSERT_TRUE(
+            target.Start("\"" + HelperProgram("driver_target.exe") + "\" --exit " + code, ""));
         DWORD exit_code = 1234;
         ASSERT_TRUE(target.WaitExit(kWaitMs, &exit_code));
         EXPECT_EQ(exit_code, static_cast<DWORD>(std::stol(code)));
@@ -86,32 +88,35 @@ TEST(UiDriverTest, FullExitCodes) {
 
 TEST(UiDriverTest, CommandLineToolRunsAScript) {
     testsupport::GameFolder folder;
-    std::string script =
-        "run " + folder.Path() + " \"" + HelperProgram("driver_target.exe") + "\"\r\n"
-        "wait-window last 10000\r\n"
-        "text 1001\r\n"
-        "enabled 1010\r\n"
-        "module last dump.dll\r\n"
-        "window-state\r\n"
-        "click 1020\r\n"
-        "wait-text 1001 " + std::string(u8"下载版本信息文件") + " 10000\r\n"
-        "wait-enabled 1020 0 10000\r\n"
-        "click 1013\r\n"
-        "messagebox last 10000\r\n"
-        "click 1022\r\n"
-        "wait-exit last 10000\r\n";
+    std::string script = "run " + folder.Path() + " \"" + HelperProgram("driver_target.exe") +
+                         "\"\r\n"
+                         "wait-window last 10000\r\n"
+                         "text 1001\r\n"
+                         "enabled 1010\r\n"
+                         "module last dump.dll\r\n"
+                         "window-state\r\n"
+                         "click 1020\r\n"
+                         "wait-text 1001 " +
+                         std::string(u8"下载版本信息文件") +
+                         " 10000\r\n"
+                         "wait-enabled 1020 0 10000\r\n"
+                         "click 1013\r\n"
+                         "messagebox last 10000\r\n"
+                         "click 1022\r\n"
+                         "wait-exit last 10000\r\n";
     ASSERT_TRUE(folder.Write("script.txt", script));
     ChildProcess cmd;
-    ASSERT_TRUE(cmd.Start("cmd.exe /c \"\"" + HelperProgram("ui_driver.exe") +
-                              "\" < script.txt > out.txt\"",
-                          folder.Path()));
+    ASSERT_TRUE(cmd.Start(
+        "cmd.exe /c \"\"" + HelperProgram("ui_driver.exe") + "\" < script.txt > out.txt\"",
+        folder.Path()));
     DWORD code = 1;
     ASSERT_TRUE(cmd.WaitExit(30000, &code));
     std::string out;
     ASSERT_TRUE(folder.Read("out.txt", &out));
     EXPECT_EQ(code, 0u) << out;
     EXPECT_NE(out.find("pid "), std::string::npos) << out;
-    EXPECT_NE(out.find("text hex=d7d4b6afc9fdbcb6b5b1c7b0d0c5cfa2 utf8=" + std::string(u8"自动升级当前信息")),
+    EXPECT_NE(out.find("text hex=d7d4b6afc9fdbcb6b5b1c7b0d0c5cfa2 utf8=" +
+                       std::string(u8"自动升级当前信息")),
               std::string::npos)
         << out;
     EXPECT_NE(out.find("enabled 0\nmodule 0\niconic 0 foreground "), std::string::npos) << out;
@@ -136,9 +141,9 @@ TEST(UiDriverTest, CommandLineToolRefusesBadLines) {
         testsupport::GameFolder folder;
         ASSERT_TRUE(folder.Write("script.txt", c.script));
         ChildProcess cmd;
-        ASSERT_TRUE(cmd.Start("cmd.exe /c \"\"" + HelperProgram("ui_driver.exe") +
-                                  "\" < script.txt > out.txt\"",
-                              folder.Path()));
+        ASSERT_TRUE(cmd.Start(
+            "cmd.exe /c \"\"" + HelperProgram("ui_driver.exe") + "\" < script.txt > out.txt\"",
+            folder.Path()));
         DWORD code = 0;
         ASSERT_TRUE(cmd.WaitExit(30000, &code));
         std::string out;
@@ -156,7 +161,8 @@ TEST(UiDriverTest, CommandLineToolRunsOneCommand) {
         std::string output;
     };
     const Case cases[] = {
-        {"run " + folder.Path() + " " + HelperProgram("driver_target.exe") + " --exit 7", 0, "pid "},
+        {"run " + folder.Path() + " " + HelperProgram("driver_target.exe") + " --exit 7", 0,
+         "pid "},
         {"wait-semaphore no-such-semaphore 0", 1, "error: no semaphore"},
         {"no-such-command", 1, "usage: ui_driver.exe"},
         {"click", 1, "error: "},
@@ -167,8 +173,8 @@ TEST(UiDriverTest, CommandLineToolRunsOneCommand) {
         // A file per run: a program started by the driver may still hold the last one.
         std::string out_file = "out" + std::to_string(run++) + ".txt";
         ChildProcess cmd;
-        ASSERT_TRUE(cmd.Start("cmd.exe /c \"\"" + HelperProgram("ui_driver.exe") + "\" " + c.arguments +
-                                  " > " + out_file + "\"",
+        ASSERT_TRUE(cmd.Start("cmd.exe /c \"\"" + HelperProgram("ui_driver.exe") + "\" " +
+                                  c.arguments + " > " + out_file + "\"",
                               folder.Path()));
         DWORD code = 99;
         ASSERT_TRUE(cmd.WaitExit(30000, &code));
@@ -181,7 +187,8 @@ TEST(UiDriverTest, CommandLineToolRunsOneCommand) {
 
 TEST(UiDriverTest, FakeGameRecordsItsLaunch) {
     testsupport::GameFolder folder;
-    ASSERT_TRUE(CopyFileA(HelperProgram("fake_game.exe").c_str(), folder.PathOf("game.exe").c_str(), FALSE));
+    ASSERT_TRUE(CopyFileA(HelperProgram("fake_game.exe").c_str(), folder.PathOf("game.exe").c_str(),
+                          FALSE));
     for (const char* arguments : {"", " 账号 pass word"}) {
         ChildProcess game;
         ASSERT_TRUE(game.Start(folder.PathOf("game.exe") + arguments, folder.Path()));
@@ -191,8 +198,9 @@ TEST(UiDriverTest, FakeGameRecordsItsLaunch) {
     }
     std::string record;
     ASSERT_TRUE(folder.Read("game.exe.launch.txt", &record));
-    std::string expected = "command_line=" + folder.PathOf("game.exe") + "\r\ncurrent_directory=" +
-                           folder.Path() + "\r\n\r\n" + "command_line=" + folder.PathOf("game.exe") +
+    std::string expected = "command_line=" + folder.PathOf("game.exe") +
+                           "\r\ncurrent_directory=" + folder.Path() + "\r\n\r\n" +
+                           "command_line=" + folder.PathOf("game.exe") +
                            " 账号 pass word\r\ncurrent_directory=" + folder.Path() + "\r\n\r\n";
     EXPECT_EQ(record, expected);
 }
@@ -205,7 +213,8 @@ TEST(UiDriverTest, SemaphoreHolder) {
     EXPECT_FALSE(testsupport::WaitForSemaphore(kGameSemaphore, 0));
 
     ChildProcess timed;
-    ASSERT_TRUE(timed.Start("\"" + HelperProgram("hold_semaphore.exe") + "\" 1 Local\\other-name", ""));
+    ASSERT_TRUE(
+        timed.Start("\"" + HelperProgram("hold_semaphore.exe") + "\" 1 Local\\other-name", ""));
     EXPECT_TRUE(testsupport::WaitForSemaphore("Local\\other-name", kWaitMs));
     DWORD code = 1;
     ASSERT_TRUE(timed.WaitExit(kWaitMs, &code));

@@ -56,8 +56,8 @@ protected:
 
     HWND Create(const std::vector<uint32_t>& words) {
         return CreateDialogIndirectParamA(GetModuleHandleA(nullptr),
-                                          reinterpret_cast<const DLGTEMPLATE*>(words.data()), nullptr,
-                                          Quiet, 0);
+                                          reinterpret_cast<const DLGTEMPLATE*>(words.data()),
+                                          nullptr, Quiet, 0);
     }
 };
 
@@ -80,8 +80,10 @@ TEST_F(ControlHostTest, BrowsersBecomeStaticsWithoutAHost) {
         EXPECT_STRCASEEQ(ClassOf(GetDlgItem(dialog, c.browser)).c_str(), "Static");
         EXPECT_EQ(TextOf(GetDlgItem(dialog, c.browser)), "");
         // Every other control keeps its class and text.
-        EXPECT_STRCASEEQ(ClassOf(GetDlgItem(dialog, c.dialog == IDD_MAIN ? IDC_STATUS_TEXT : IDC_EDITION_LIST)).c_str(),
-                         c.dialog == IDD_MAIN ? "Static" : "ComboBox");
+        EXPECT_STRCASEEQ(
+            ClassOf(GetDlgItem(dialog, c.dialog == IDD_MAIN ? IDC_STATUS_TEXT : IDC_EDITION_LIST))
+                .c_str(),
+            c.dialog == IDD_MAIN ? "Static" : "ComboBox");
         DestroyWindow(dialog);
     }
 }
@@ -108,15 +110,17 @@ TEST_F(ControlHostTest, MalformedTemplatesAreRefused) {
         EXPECT_TRUE(mainwin::ConvertDialogTemplate(t.bytes, cut, true).empty()) << cut;
     }
     EXPECT_TRUE(mainwin::ConvertDialogTemplate(nullptr, 100, true).empty());
-    EXPECT_TRUE(mainwin::ConvertDialogTemplate(t.bytes, mainwin::kMaxDialogTemplateBytes + 1, true).empty());
+    EXPECT_TRUE(mainwin::ConvertDialogTemplate(t.bytes, mainwin::kMaxDialogTemplateBytes + 1, true)
+                    .empty());
 }
 
 TEST(DialogLayoutTest, ScaleTo96) {
     const struct {
         int value, dpi, expected;
-    } cases[] = {{150, 128, 112}, {60, 120, 48}, {40, 128, 30}, {30, 120, 24},
-                 {142, 120, 113}, {94, 120, 75}, {63, 120, 50}, {29, 120, 23}, {77, 96, 77}};
-    for (const auto& c : cases) EXPECT_EQ(skin::ScaleTo96(c.value, c.dpi), c.expected) << c.value << "@" << c.dpi;
+    } cases[] = {{150, 128, 112}, {60, 120, 48}, {40, 128, 30}, {30, 120, 24}, {142, 120, 113},
+                 {94, 120, 75},   {63, 120, 50}, {29, 120, 23}, {77, 96, 77}};
+    for (const auto& c : cases)
+        EXPECT_EQ(skin::ScaleTo96(c.value, c.dpi), c.expected) << c.value << "@" << c.dpi;
 }
 
 TEST(DialogLayoutTest, CentredOriginStaysInTheWorkArea) {
@@ -127,10 +131,10 @@ TEST(DialogLayoutTest, CentredOriginStaysInTheWorkArea) {
         LONG x, y;
     } cases[] = {
         {{0, 0, 1024, 740}, 904, 630, 60, 55},
-        {{0, 0, 1024, 740}, 1100, 800, 0, 0},      // too large: left and top edges
+        {{0, 0, 1024, 740}, 1100, 800, 0, 0},         // too large: left and top edges
         {{800, 600, 1000, 700}, 228, 142, 786, 579},  // would leave at the right and bottom
         {{-300, -200, 100, 100}, 228, 142, 0, 0},
-        {{0, 0, 1023, 739}, 3, 3, 510, 368},       // truncation toward zero
+        {{0, 0, 1023, 739}, 3, 3, 510, 368},  // truncation toward zero
     };
     for (const auto& c : cases) {
         const POINT p = skin::CentredOrigin(c.centre, c.width, c.height, work);

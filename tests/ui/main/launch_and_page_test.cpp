@@ -37,7 +37,8 @@ TEST(FormGameCommandLineTest, ACommandThatDoesNotFitIsRefusedNotCut) {
     const std::string game(200, 'g');
     const std::string password(60, 'p');
     char out[mainwin::kGameCommandBytes];
-    EXPECT_FALSE(mainwin::FormGameCommandLine(game.c_str(), true, "account", password.c_str(), out));
+    EXPECT_FALSE(
+        mainwin::FormGameCommandLine(game.c_str(), true, "account", password.c_str(), out));
     EXPECT_STREQ(out, "");
     const std::string fits(255, 'g');
     EXPECT_TRUE(mainwin::FormGameCommandLine(fits.c_str(), false, "", "", out));
@@ -73,9 +74,10 @@ class AnnouncementTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(folder.Enter());
-        folder.Write("updatecfg.ini",
-                     "[announce]\r\nurl=http://news.example.com/\r\ntitle=News\r\ndefault=news.htm\r\n"
-                     "[announce_4W4W]\r\nurl=http://4w.example.com/\r\ntitle=Portal\r\ndefault=p.htm\r\n");
+        folder.Write(
+            "updatecfg.ini",
+            "[announce]\r\nurl=http://news.example.com/\r\ntitle=News\r\ndefault=news.htm\r\n"
+            "[announce_4W4W]\r\nurl=http://4w.example.com/\r\ntitle=Portal\r\ndefault=p.htm\r\n");
     }
     testsupport::GameFolder folder;
     StandInBrowser browser;
@@ -98,9 +100,9 @@ TEST_F(AnnouncementTest, CheckWaitsForLoadingThenKeepsOrReplacesThePage) {
         bool replaced;
     } cases[] = {
         {L"News", true, false},
-        {L"news", true, true},   // letter case counts
+        {L"news", true, true},  // letter case counts
         {L"Error", true, true},
-        {L"", false, true},      // no title at all
+        {L"", false, true},  // no title at all
     };
     for (const auto& c : cases) {
         StandInBrowser b;

@@ -39,7 +39,8 @@ std::string Pattern(size_t size) {
 std::string Line(const std::string& name, const char* action, const std::string& bytes) {
     char crc[16];
     std::snprintf(crc, sizeof crc, "%x", engine::Crc32(0, bytes.data(), bytes.size()));
-    return name + " = " + action + "(1.0.1, " + std::to_string(bytes.size()) + ", 0, " + crc + ")\n";
+    return name + " = " + action + "(1.0.1, " + std::to_string(bytes.size()) + ", 0, " + crc +
+           ")\n";
 }
 
 // Polls until the status line starts with prefix; the text it ends with.
@@ -47,7 +48,8 @@ std::string WaitForStatusPrefix(HWND window, const std::string& prefix, DWORD ti
     const DWORD start = GetTickCount();
     std::string text;
     do {
-        if (testsupport::ControlText(window, kStatus, &text) && text.compare(0, prefix.size(), prefix) == 0) {
+        if (testsupport::ControlText(window, kStatus, &text) &&
+            text.compare(0, prefix.size(), prefix) == 0) {
             return text;
         }
         testsupport::PumpMessages(20);
@@ -85,14 +87,17 @@ protected:
         return name;
     }
 
-    void Configure(int select, int nbgtype, const std::string& address0, const std::string& address1) {
+    void Configure(int select, int nbgtype, const std::string& address0,
+                   const std::string& address1) {
         folder.Write("switch.ini", "[switch]\r\nbUpdateTimeandSelect=" + std::to_string(select) +
                                        "\r\nnbgtype=" + std::to_string(nbgtype) + "\r\n");
-        std::string servers_ini = "[svrscount]\r\ncount=" + std::string(address1.empty() ? "1" : "2") +
-                                  "\r\ncursel=0\r\n[server0]\r\ntitle=电信一区\r\ncount=1\r\naddress0=" +
-                                  address0 + "\r\n";
+        std::string servers_ini =
+            "[svrscount]\r\ncount=" + std::string(address1.empty() ? "1" : "2") +
+            "\r\ncursel=0\r\n[server0]\r\ntitle=电信一区\r\ncount=1\r\naddress0=" + address0 +
+            "\r\n";
         if (!address1.empty()) {
-            servers_ini += "[server1]\r\ntitle=网通一区\r\ncount=1\r\naddress0=" + address1 + "\r\n";
+            servers_ini +=
+                "[server1]\r\ntitle=网通一区\r\ncount=1\r\naddress0=" + address1 + "\r\n";
         }
         folder.Write("updatecfg.ini", servers_ini);
     }
@@ -131,22 +136,27 @@ TEST_F(MainWindowTest, CountdownDownloadCompleteForEverySkin) {
         const std::string suffix = "_nbgtype" + std::to_string(nbgtype) + ".png";
 
         // The real countdown: 9 after about a second, then down to 1.
-        EXPECT_TRUE(testsupport::WaitForControlText(window, kStatus, "9 秒后自动连接当前选中的服务器进行升级！", kWaitMs));
+        EXPECT_TRUE(testsupport::WaitForControlText(
+            window, kStatus, "9 秒后自动连接当前选中的服务器进行升级！", kWaitMs));
         EXPECT_EQ(testsupport::ControlVisible(window, kServer1), 1);
         EXPECT_EQ(testsupport::ControlEnabled(window, kStart), 0);
         // The player picks the second entry during the countdown.
         ASSERT_EQ(testsupport::ClickControl(window, kServer2), ClickResult::kClicked);
-        EXPECT_TRUE(testsupport::WaitForControlText(window, kStatus, "7 秒后自动连接当前选中的服务器进行升级！", kWaitMs));
+        EXPECT_TRUE(testsupport::WaitForControlText(
+            window, kStatus, "7 秒后自动连接当前选中的服务器进行升级！", kWaitMs));
         EXPECT_TRUE(Screenshot(window, "main_countdown" + suffix));
-        EXPECT_TRUE(testsupport::WaitForControlText(window, kStatus, "1 秒后自动连接当前选中的服务器进行升级！", kWaitMs));
+        EXPECT_TRUE(testsupport::WaitForControlText(
+            window, kStatus, "1 秒后自动连接当前选中的服务器进行升级！", kWaitMs));
 
         const std::string downloading = WaitForStatusPrefix(window, "下载 big.dat (", kWaitMs);
-        EXPECT_EQ(downloading.compare(0, 14, "下载 big.dat ("), 0) << testsupport::GbkToUtf8(downloading);
+        EXPECT_EQ(downloading.compare(0, 14, "下载 big.dat ("), 0)
+            << testsupport::GbkToUtf8(downloading);
         EXPECT_EQ(testsupport::ControlEnabled(window, kUpdate), 0);
         EXPECT_EQ(testsupport::ControlEnabled(window, kServer1), 0);
         EXPECT_TRUE(Screenshot(window, "main_downloading" + suffix));
 
-        EXPECT_TRUE(testsupport::WaitForControlText(window, kStatus, "升级完成(本地版本1.0.1)", 60000));
+        EXPECT_TRUE(
+            testsupport::WaitForControlText(window, kStatus, "升级完成(本地版本1.0.1)", 60000));
         EXPECT_TRUE(testsupport::WaitForControlEnabled(window, kStart, true, kWaitMs));
         EXPECT_EQ(testsupport::WindowTitle(window), "青霄梦录自动升级程序(本地版本1.0.1)");
         EXPECT_EQ(testsupport::ControlEnabled(window, kUpdate), 0);
@@ -179,11 +189,11 @@ TEST_F(MainWindowTest, NoConnectionForEverySkin) {
         testsupport::MessageBoxSeen box;
         EXPECT_TRUE(testsupport::AnswerMessageBox(updater->Pid(), kWaitMs, &box));
         EXPECT_EQ(box.caption, "error");
-        EXPECT_TRUE(testsupport::WaitForControlText(window, kStatus, "连接升级服务器失败！", kWaitMs));
+        EXPECT_TRUE(
+            testsupport::WaitForControlText(window, kStatus, "连接升级服务器失败！", kWaitMs));
         EXPECT_TRUE(testsupport::WaitForControlEnabled(window, kUpdate, true, kWaitMs));
         EXPECT_EQ(testsupport::ControlVisible(window, kServer1), 0);
-        EXPECT_TRUE(Screenshot(
-            window, "main_failure_nbgtype" + std::to_string(nbgtype) + ".png"));
+        EXPECT_TRUE(Screenshot(window, "main_failure_nbgtype" + std::to_string(nbgtype) + ".png"));
         ASSERT_EQ(testsupport::ClickControl(window, kExit), ClickResult::kClicked);
         EXPECT_EQ(ExitCode(), 2u);
     }
@@ -210,7 +220,8 @@ TEST_F(MainWindowTest, WaitingForThePlayerThenUpdateButton) {
     EXPECT_EQ(text, "自动升级当前信息") << "no countdown and no start";
     EXPECT_EQ(testsupport::ControlVisible(window, kServer1), 0);
     ASSERT_EQ(testsupport::ClickControl(window, kUpdate), ClickResult::kClicked);
-    EXPECT_TRUE(testsupport::WaitForControlText(window, kStatus, "升级完成(本地版本1.0.1)", kWaitMs));
+    EXPECT_TRUE(
+        testsupport::WaitForControlText(window, kStatus, "升级完成(本地版本1.0.1)", kWaitMs));
     ASSERT_EQ(testsupport::ClickControl(window, kClose), ClickResult::kClicked);
     EXPECT_EQ(ExitCode(), 1022u);
 }
@@ -219,7 +230,8 @@ TEST_F(MainWindowTest, NoServerList) {
     folder.Write("switch.ini", "[switch]\r\nnbgtype=0\r\n");
     HWND window = Start();
     ASSERT_NE(window, nullptr);
-    EXPECT_TRUE(testsupport::WaitForControlText(window, kStatus, "无法找到升级服务器列表文件，请检查安装", kWaitMs));
+    EXPECT_TRUE(testsupport::WaitForControlText(window, kStatus,
+                                                "无法找到升级服务器列表文件，请检查安装", kWaitMs));
     ASSERT_EQ(testsupport::ClickControl(window, kUpdate), ClickResult::kClicked);
     testsupport::MessageBoxSeen box;
     EXPECT_TRUE(testsupport::AnswerMessageBox(updater->Pid(), kWaitMs, &box));
@@ -247,8 +259,9 @@ TEST_F(MainWindowTest, FailedLaunchShowsItsBoxAndStillEnds) {
 }
 
 TEST_F(MainWindowTest, ManualDownloadDialog) {
-    testsupport::WriteServedFile(servers, "main_window_manual/version.ini",
-                                 "version = 1.0.1\nhttp://dl.example.com/client.html = DownLoad(1.0.1, 0, 0, 0)\n");
+    testsupport::WriteServedFile(
+        servers, "main_window_manual/version.ini",
+        "version = 1.0.1\nhttp://dl.example.com/client.html = DownLoad(1.0.1, 0, 0, 0)\n");
     for (int nbgtype : {0, 1}) {
         Configure(0, nbgtype, servers.http_base + "/main_window_manual", "");
         folder.Write("version.ini", "version = 1.0.0\n");
@@ -257,10 +270,10 @@ TEST_F(MainWindowTest, ManualDownloadDialog) {
         HWND dialog = testsupport::WaitForWindow(updater->Pid(), "#32770", "", kWaitMs);
         ASSERT_NE(dialog, nullptr);
         testsupport::PumpMessages(300);
-        EXPECT_TRUE(Screenshot(
-            dialog, "manual_download_nbgtype" + std::to_string(nbgtype) + ".png"));
-        EXPECT_TRUE(Screenshot(
-            window, "main_manual_download_nbgtype" + std::to_string(nbgtype) + ".png"));
+        EXPECT_TRUE(
+            Screenshot(dialog, "manual_download_nbgtype" + std::to_string(nbgtype) + ".png"));
+        EXPECT_TRUE(
+            Screenshot(window, "main_manual_download_nbgtype" + std::to_string(nbgtype) + ".png"));
         // Escape does not end it; "关闭" does.
         PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
         testsupport::PumpMessages(300);
@@ -300,12 +313,14 @@ TEST_F(MainWindowTest, ManualDownloadChosenOpensTheAddress) {
     const std::string iexplore = std::string(system) + "\\iexplore.exe";
     const std::string saved = folder.PathOf("iexplore.saved");
     ASSERT_TRUE(CopyFileA(iexplore.c_str(), saved.c_str(), FALSE));
-    ASSERT_TRUE(CopyFileA(testsupport::HelperProgram("fake_game.exe").c_str(), iexplore.c_str(), FALSE));
+    ASSERT_TRUE(
+        CopyFileA(testsupport::HelperProgram("fake_game.exe").c_str(), iexplore.c_str(), FALSE));
     const std::string record = iexplore + ".launch.txt";
     DeleteFileA(record.c_str());
 
-    testsupport::WriteServedFile(servers, "main_window_manual_chosen/version.ini",
-                                 "version = 1.0.1\ndl.example.com/new = DownLoad(1.0.1, 0, 0, 0)\n");
+    testsupport::WriteServedFile(
+        servers, "main_window_manual_chosen/version.ini",
+        "version = 1.0.1\ndl.example.com/new = DownLoad(1.0.1, 0, 0, 0)\n");
     Configure(0, 2, servers.http_base + "/main_window_manual_chosen", "");
     HWND window = Start();
     ASSERT_NE(window, nullptr);

@@ -62,8 +62,8 @@ TEST_F(PageAndGameConfigTest, SectionFollowsTheSkinType) {
 TEST_F(PageAndGameConfigTest, LongValuesAreCut) {
     std::string url = "http://" + std::string(400, 'u');
     std::string command = "C:\\Program Files\\Game\\game.exe " + std::string(300, 'x');
-    ASSERT_TRUE(folder_.Write("updatecfg.ini", "[announce]\r\nurl=" + url + "\r\n[run]\r\ngame_exe=" +
-                                                   command + "\r\n"));
+    ASSERT_TRUE(folder_.Write(
+        "updatecfg.ini", "[announce]\r\nurl=" + url + "\r\n[run]\r\ngame_exe=" + command + "\r\n"));
     char text[mainwin::kAnnounceBytes];
     mainwin::ReadAnnounceUrl("announce", text);
     EXPECT_EQ(std::string(text), url.substr(0, 299));

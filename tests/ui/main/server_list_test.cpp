@@ -89,17 +89,37 @@ TEST_F(ServerListTest, TablesFromTheFile) {
         {"cursel -1", Counts("2", "-1") + Entry(0, 1) + Entry(1, 1), 2, 0, {{1, 0}, {1, 1}}, 2},
         {"cursel = count", Counts("2", "2") + Entry(0, 1) + Entry(1, 1), 2, 0, {{1, 0}, {1, 1}}, 2},
         // Only two server buttons exist: a third entry is not read and takes no slot.
-        {"three entries", Counts("3", "2") + Entry(0, 1) + Entry(1, 1) + Entry(2, 5), 2, 0,
-         {{1, 0}, {1, 1}}, 2},
-        {"entry without address", Counts("2") + Entry(0, 0) + Entry(1, 2), 2, 0, {{0, 0}, {2, 0}},
+        {"three entries",
+         Counts("3", "2") + Entry(0, 1) + Entry(1, 1) + Entry(2, 5),
+         2,
+         0,
+         {{1, 0}, {1, 1}},
          2},
-        {"negative address count", Counts("2") + Entry(0, -4) + Entry(1, 1), 2, 0,
-         {{0, 0}, {1, 0}}, 1},
+        {"entry without address",
+         Counts("2") + Entry(0, 0) + Entry(1, 2),
+         2,
+         0,
+         {{0, 0}, {2, 0}},
+         2},
+        {"negative address count",
+         Counts("2") + Entry(0, -4) + Entry(1, 1),
+         2,
+         0,
+         {{0, 0}, {1, 0}},
+         1},
         // 64 slots: the second entry keeps only the four that still fit.
-        {"more than 64 addresses", Counts("2") + Entry(0, 60) + Entry(1, 10), 2, 0,
-         {{60, 0}, {4, 60}}, 64},
-        {"first entry fills the table", Counts("2") + Entry(0, 100) + Entry(1, 3), 2, 0,
-         {{64, 0}, {0, 64}}, 64},
+        {"more than 64 addresses",
+         Counts("2") + Entry(0, 60) + Entry(1, 10),
+         2,
+         0,
+         {{60, 0}, {4, 60}},
+         64},
+        {"first entry fills the table",
+         Counts("2") + Entry(0, 100) + Entry(1, 3),
+         2,
+         0,
+         {{64, 0}, {0, 64}},
+         64},
     };
     for (const ListCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -113,10 +133,11 @@ TEST_F(ServerListTest, TitlesAndAddressesWithDefaultsAndCuts) {
     std::string long_address(300, 'h');
     std::string long_title(40, 't');
     auto list = Load(Counts("2") + "[server0]\r\ncount=3\r\naddress0=" + long_address +
-                     "\r\naddress2=http://127.0.0.1:8080/up\r\n" + "[server1]\r\ntitle=" +
-                     long_title + "\r\ncount=1\r\naddress0=电信\r\n");
+                     "\r\naddress2=http://127.0.0.1:8080/up\r\n" +
+                     "[server1]\r\ntitle=" + long_title + "\r\ncount=1\r\naddress0=电信\r\n");
     ASSERT_EQ(list->ServerCount, 2);
-    EXPECT_STREQ(list->Titles[0], "\xc7\xe0\xcf\xf6\xc3\xce\xc2\xbc\xc9\xfd\xbc\xb6\xb7\xfe\xce\xf1\xc6\xf7");
+    EXPECT_STREQ(list->Titles[0],
+                 "\xc7\xe0\xcf\xf6\xc3\xce\xc2\xbc\xc9\xfd\xbc\xb6\xb7\xfe\xce\xf1\xc6\xf7");
     EXPECT_EQ(std::string(list->Titles[1]), long_title.substr(0, 31));
     EXPECT_EQ(std::string(list->AddressTable[0]), long_address.substr(0, 255));
     EXPECT_STREQ(list->AddressTable[1], "");  // missing, handed on empty
@@ -203,10 +224,16 @@ TEST(ChooseAddressTest, ClockPicksASlotOfTheEntry) {
         int slot;
     };
     const Case cases[] = {
-        {1, 7, 2},           {1, 9, 1},          {1, 10, 2},         {1, 11, 3},
-        {1, 0, 1},           {1, 0xFFFFFFFFu, 1},  // unsigned: 4294967295 mod 3 = 0
+        {1, 7, 2},
+        {1, 9, 1},
+        {1, 10, 2},
+        {1, 11, 3},
+        {1, 0, 1},
+        {1, 0xFFFFFFFFu, 1},  // unsigned: 4294967295 mod 3 = 0
         {1, 0x80000000u, 3},  // 2147483648 mod 3 = 2, not a negative remainder
-        {0, 12345, 0},       {2, 7, mainwin::kNoAddress}, {-1, 7, mainwin::kNoAddress},
+        {0, 12345, 0},
+        {2, 7, mainwin::kNoAddress},
+        {-1, 7, mainwin::kNoAddress},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "entry " << c.entry << " t " << c.now);

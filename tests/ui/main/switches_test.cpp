@@ -67,8 +67,9 @@ TEST(SwitchesTest, HowTheUpdateStarts) {
                   c.button_stops_countdown);
         // "请选择更新服务器" in code page 936, or nothing.
         EXPECT_STREQ(mainwin::ServerLabelText(c.update_time_and_select),
-                     c.shows_choice ? "\xc7\xeb\xd1\xa1\xd4\xf1\xb8\xfc\xd0\xc2\xb7\xfe\xce\xf1\xc6\xf7"
-                                    : "");
+                     c.shows_choice
+                         ? "\xc7\xeb\xd1\xa1\xd4\xf1\xb8\xfc\xd0\xc2\xb7\xfe\xce\xf1\xc6\xf7"
+                         : "");
     }
 }
 

@@ -19,9 +19,9 @@ protected:
         skintest::ParkCursor();
         host_ = skintest::CreateHost(40, 40, 300, 120);
         ASSERT_NE(host_, nullptr);
-        button_ = CreateWindowExA(0, "BUTTON", "开始", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 20,
-                                  20, 35, 29, host_, reinterpret_cast<HMENU>(kButtonId),
-                                  GetModuleHandleA(nullptr), nullptr);
+        button_ = CreateWindowExA(
+            0, "BUTTON", "开始", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 20, 20, 35, 29,
+            host_, reinterpret_cast<HMENU>(kButtonId), GetModuleHandleA(nullptr), nullptr);
         ASSERT_NE(button_, nullptr);
         skintest::TakeCommands();
     }
@@ -33,7 +33,8 @@ protected:
 
     // Compares the button on the screen with image `index` drawn over the host's colour.
     bool ShowsImage(skin::BitmapButton& button, HIMAGELIST images, int index) {
-        RedrawWindow(host_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        RedrawWindow(host_, nullptr, nullptr,
+                     RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
         testsupport::PumpMessages(100);
         testsupport::Capture capture;
         if (!testsupport::CaptureWindow(button.Window(), &capture)) return false;
@@ -52,7 +53,8 @@ protected:
         for (int y = 0; y < height && y < capture.height; ++y) {
             for (int x = 0; x < width && x < capture.width; ++x) {
                 COLORREF expected = GetPixel(memory, x, y);
-                uint32_t rgb = GetRValue(expected) << 16 | GetGValue(expected) << 8 | GetBValue(expected);
+                uint32_t rgb =
+                    GetRValue(expected) << 16 | GetGValue(expected) << 8 | GetBValue(expected);
                 if (rgb != capture.Pixel(x, y)) ++differing;
             }
         }
@@ -109,7 +111,11 @@ std::vector<InputCase> InputCases() {
         {"dragged out and back in", false, {down, out, back_in, up_inside}, 1, 0},
         {"double click", false, {down, up_inside, {WM_LBUTTONDBLCLK, 30, 20}, up_inside}, 2, 0},
         {"release without a press", false, {up_inside}, 0, 0},
-        {"space bar", true, {{WM_KEYDOWN, VK_SPACE, 0}, {WM_CHAR, ' ', 0}, {WM_KEYUP, VK_SPACE, 0}}, 0, 0},
+        {"space bar",
+         true,
+         {{WM_KEYDOWN, VK_SPACE, 0}, {WM_CHAR, ' ', 0}, {WM_KEYUP, VK_SPACE, 0}},
+         0,
+         0},
         {"held down", false, {down}, 0, 1},
         {"held down, moved out", false, {down, out}, 0, 0},
     };
@@ -174,8 +180,8 @@ TEST_F(BitmapButtonTest, DisabledImageByIndex) {
         EnableWindow(button_, FALSE);
         EXPECT_EQ(button.ShownImage(), c.shown);
         EXPECT_TRUE(ShowsImage(button, images.get(), c.shown));
-        testsupport::SaveWindowScreenshot(host_, std::string("button_disabled_") +
-                                                     std::to_string(c.strip.bitmap_id) + ".png");
+        testsupport::SaveWindowScreenshot(
+            host_, std::string("button_disabled_") + std::to_string(c.strip.bitmap_id) + ".png");
         EnableWindow(button_, TRUE);
         EXPECT_TRUE(ShowsImage(button, images.get(), 0));
     }

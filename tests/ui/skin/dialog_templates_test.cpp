@@ -42,7 +42,7 @@ void RegisterBrowserStandIn() {
 struct ControlCase {
     int id;
     const char* window_class;
-    const char* text;  // GBK bytes at run time
+    const char* text;         // GBK bytes at run time
     int x, y, width, height;  // dialog units
     DWORD style;
     DWORD ex_style;
@@ -59,11 +59,17 @@ struct TemplateCase {
 
 std::vector<TemplateCase> Templates() {
     return {
-        {"main", IDD_MAIN, true, 561, 429, 9,
+        {"main",
+         IDD_MAIN,
+         true,
+         561,
+         429,
+         9,
          {{IDC_START, "Button", "开始", 17, 261, 35, 29, 0x5001000B, 0},
           {IDC_GAME_SETTINGS, "Button", "游戏设置", 17, 192, 32, 32, 0x50010000, 0},
           {IDCANCEL, "Button", "退出", 17, 226, 32, 32, 0x50010000, 0},
-          {IDC_STATUS_TEXT, "Static", "自动升级当前信息", 202, 383, 256, 14, 0x5002000C, WS_EX_TRANSPARENT},
+          {IDC_STATUS_TEXT, "Static", "自动升级当前信息", 202, 383, 256, 14, 0x5002000C,
+           WS_EX_TRANSPARENT},
           {IDC_BROWSER, kBrowserClass, "", 112, 103, 339, 232, 0x50010000, 0},
           {-1, "Static", "选择服务器", 203, 352, 74, 10, 0x5002000B, WS_EX_TRANSPARENT},
           {IDC_UPDATE, "Button", "更新", 17, 157, 32, 32, 0x50010000, 0},
@@ -72,7 +78,12 @@ std::vector<TemplateCase> Templates() {
           {IDC_SERVER_1, "Button", "", 276, 349, 45, 13, 0x50020009, 0},
           {IDC_SERVER_2, "Button", "", 327, 349, 45, 13, 0x50000009, 0},
           {IDC_PROGRESS, "Static", "", 192, 366, 178, 14, 0x50020000, 0}}},
-        {"settings", IDD_SETTINGS, false, 248, 137, 9,
+        {"settings",
+         IDD_SETTINGS,
+         false,
+         248,
+         137,
+         9,
          {{IDOK, "Button", "OK", 146, 88, 32, 28, 0x50010001, 0},
           {IDC_RESOLUTION_800, "Button", "800 * 600", 113, 30, 52, 10, 0x50020009, 0},
           {IDC_RESOLUTION_1024, "Button", "1024 * 768", 113, 44, 52, 10, 0x50000009, 0},
@@ -84,7 +95,12 @@ std::vector<TemplateCase> Templates() {
           {IDC_FULL_SCREEN, "Button", "全屏模式", 22, 44, 52, 10, 0x50000009, 0},
           {-1, "Static", "游戏模式", 17, 16, 43, 10, 0x50020000, 0},
           {-1, "Static", "窗口分辨率", 111, 16, 46, 10, 0x50020000, 0}}},
-        {"edition", IDD_EDITION, false, 366, 274, 9,
+        {"edition",
+         IDD_EDITION,
+         false,
+         366,
+         274,
+         9,
          {{IDC_EDITION_OK, "Button", "确定", 209, 224, 22, 14, 0x50010001, 0},
           {IDC_EDITION_CANCEL, "Button", "取消", 248, 223, 17, 14, 0x40010000, 0},
           {IDC_EDITION_LIST, "ComboBox", "", 208, 205, 70, 48, 0x50210102, 0},
@@ -92,7 +108,12 @@ std::vector<TemplateCase> Templates() {
           {IDC_EDITION_LIST_2, "ComboBox", "", 261, 178, 70, 48, 0x40210102, 0},
           {IDC_FREE_ZONE, "Button", "免费区", 149, 227, 44, 8, 0x50000009, 0},
           {IDC_EDITION_CHOICE_2, "Button", "", 212, 183, 25, 8, 0x40000009, 0}}},
-        {"manual download", IDD_MANUAL_DOWNLOAD, false, 118, 67, 12,
+        {"manual download",
+         IDD_MANUAL_DOWNLOAD,
+         false,
+         118,
+         67,
+         12,
          {{IDC_DOWNLOAD, "Button", "下载", 71, 47, 34, 10, 0x50010000, 0},
           {IDC_DOWNLOAD_CLOSE, "Button", "关闭", 12, 47, 34, 10, 0x50010000, 0},
           {IDC_DOWNLOAD_TEXT, "Static", "", 16, 16, 87, 20, 0x50020000, 0}}},
@@ -120,9 +141,11 @@ public:
     // the predefined classes come back as their class names.
     std::string TextOrOrdinal() {
         if (Word() == 0xFFFF) {
-            static const char* const kClasses[] = {"Button", "Edit", "Static", "ListBox", "ScrollBar", "ComboBox"};
+            static const char* const kClasses[] = {"Button",  "Edit",      "Static",
+                                                   "ListBox", "ScrollBar", "ComboBox"};
             uint16_t ordinal = Word();
-            return ordinal >= 0x80 && ordinal <= 0x85 ? kClasses[ordinal - 0x80] : "#" + std::to_string(ordinal);
+            return ordinal >= 0x80 && ordinal <= 0x85 ? kClasses[ordinal - 0x80]
+                                                      : "#" + std::to_string(ordinal);
         }
         p_ -= 2;
         return Text();
@@ -156,7 +179,7 @@ TEST(DialogTemplatesTest, TemplatesHoldEveryControlAsListed) {
         if (t.extended) {
             ASSERT_EQ(r.Word(), 1);
             ASSERT_EQ(r.Word(), 0xFFFF);
-            r.Dword();  // help id
+            r.Dword();                 // help id
             EXPECT_EQ(r.Dword(), 0u);  // extended style
             style = r.Dword();
         } else {
@@ -222,12 +245,13 @@ TEST(DialogTemplatesTest, EveryTemplateCreatesWithAllItsControls) {
     RegisterBrowserStandIn();
     for (const TemplateCase& t : Templates()) {
         SCOPED_TRACE(t.name);
-        HWND dialog = CreateDialogParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(t.dialog_id), nullptr,
-                                         PlainProc, 0);
+        HWND dialog = CreateDialogParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(t.dialog_id),
+                                         nullptr, PlainProc, 0);
         ASSERT_NE(dialog, nullptr);
         // Controls come in template order, which is also the tab order.
         std::vector<HWND> children;
-        for (HWND child = GetWindow(dialog, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+        for (HWND child = GetWindow(dialog, GW_CHILD); child != nullptr;
+             child = GetWindow(child, GW_HWNDNEXT)) {
             children.push_back(child);
         }
         ASSERT_EQ(children.size(), t.controls.size());
@@ -242,7 +266,9 @@ TEST(DialogTemplatesTest, EveryTemplateCreatesWithAllItsControls) {
             char text[64] = {};
             GetWindowTextA(control, text, sizeof text);
             EXPECT_STREQ(text, c.text) << c.id;
-            EXPECT_EQ(GetWindowLongA(control, GWL_STYLE) & WS_VISIBLE, static_cast<LONG>(c.style & WS_VISIBLE)) << c.id;
+            EXPECT_EQ(GetWindowLongA(control, GWL_STYLE) & WS_VISIBLE,
+                      static_cast<LONG>(c.style & WS_VISIBLE))
+                << c.id;
         }
         DestroyWindow(dialog);
     }
@@ -272,36 +298,61 @@ struct DialogSkin {
 std::vector<ButtonSkin> MainButtons(bool wide) {
     using namespace skin;
     if (wide) {
-        return {{IDC_START, kStripStartWide, 3, 133, 50},       {IDC_GAME_SETTINGS, kStripSettingsWide, 3, 133, 50},
-                {IDCANCEL, kStripExitWide, 3, 133, 50},         {IDC_UPDATE, kStripUpdateWide, 3, 133, 50},
-                {IDC_MINIMISE, kStripMinimiseWide, 0, 21, 23},  {IDC_CLOSE, kStripCloseWide, 0, 21, 23}};
+        return {{IDC_START, kStripStartWide, 3, 133, 50},
+                {IDC_GAME_SETTINGS, kStripSettingsWide, 3, 133, 50},
+                {IDCANCEL, kStripExitWide, 3, 133, 50},
+                {IDC_UPDATE, kStripUpdateWide, 3, 133, 50},
+                {IDC_MINIMISE, kStripMinimiseWide, 0, 21, 23},
+                {IDC_CLOSE, kStripCloseWide, 0, 21, 23}};
     }
-    return {{IDC_START, kStripStartNarrow, 3, 63, 30},       {IDC_GAME_SETTINGS, kStripSettingsNarrow, 3, 63, 30},
-            {IDCANCEL, kStripExitNarrow, 3, 63, 30},         {IDC_UPDATE, kStripUpdateNarrow, 3, 63, 30},
-            {IDC_MINIMISE, kStripMinimiseNarrow, 0, 16, 14}, {IDC_CLOSE, kStripCloseNarrow, 0, 16, 14}};
+    return {{IDC_START, kStripStartNarrow, 3, 63, 30},
+            {IDC_GAME_SETTINGS, kStripSettingsNarrow, 3, 63, 30},
+            {IDCANCEL, kStripExitNarrow, 3, 63, 30},
+            {IDC_UPDATE, kStripUpdateNarrow, 3, 63, 30},
+            {IDC_MINIMISE, kStripMinimiseNarrow, 0, 16, 14},
+            {IDC_CLOSE, kStripCloseNarrow, 0, 16, 14}};
 }
 
 std::vector<DialogSkin> Skins() {
     using namespace skin;
     return {
-        {"dialog_main_wide.png", IDD_MAIN, IDB_MAIN_SKIN, true, kMainTextBlack, kMainTextBlack, MainButtons(true),
-         IDC_PROGRESS},
-        {"dialog_main_narrow_207.png", IDD_MAIN, IDB_MAIN_SKIN, true, kSkinTextBlue, kMainServerWhite,
-         MainButtons(false), IDC_PROGRESS},
-        {"dialog_main_narrow_235.png", IDD_MAIN, IDB_PANEL_SKIN_1, true, kSkinTextBlue, kMainServerWhite,
-         MainButtons(false), IDC_PROGRESS},
-        {"dialog_main_narrow_237.png", IDD_MAIN, IDB_PANEL_SKIN_2, true, kSkinTextBlue, kMainServerWhite,
-         MainButtons(false), IDC_PROGRESS},
-        {"dialog_main_narrow_239.png", IDD_MAIN, IDB_PANEL_SKIN_3, true, kSkinTextBlue, kMainServerWhite,
-         MainButtons(false), IDC_PROGRESS},
-        {"dialog_settings.png", IDD_SETTINGS, IDB_SETTINGS_SKIN, true, kSettingsText, kSettingsText,
-         {{IDOK, kStripOk, 3, 94, 36}, {IDCANCEL, kStripCloseWide, 3, 21, 23}, {IDC_BROWSE, kStripBrowse, 3, 94, 36}},
+        {"dialog_main_wide.png", IDD_MAIN, IDB_MAIN_SKIN, true, kMainTextBlack, kMainTextBlack,
+         MainButtons(true), IDC_PROGRESS},
+        {"dialog_main_narrow_207.png", IDD_MAIN, IDB_MAIN_SKIN, true, kSkinTextBlue,
+         kMainServerWhite, MainButtons(false), IDC_PROGRESS},
+        {"dialog_main_narrow_235.png", IDD_MAIN, IDB_PANEL_SKIN_1, true, kSkinTextBlue,
+         kMainServerWhite, MainButtons(false), IDC_PROGRESS},
+        {"dialog_main_narrow_237.png", IDD_MAIN, IDB_PANEL_SKIN_2, true, kSkinTextBlue,
+         kMainServerWhite, MainButtons(false), IDC_PROGRESS},
+        {"dialog_main_narrow_239.png", IDD_MAIN, IDB_PANEL_SKIN_3, true, kSkinTextBlue,
+         kMainServerWhite, MainButtons(false), IDC_PROGRESS},
+        {"dialog_settings.png",
+         IDD_SETTINGS,
+         IDB_SETTINGS_SKIN,
+         true,
+         kSettingsText,
+         kSettingsText,
+         {{IDOK, kStripOk, 3, 94, 36},
+          {IDCANCEL, kStripCloseWide, 3, 21, 23},
+          {IDC_BROWSE, kStripBrowse, 3, 94, 36}},
          0},
-        {"dialog_edition.png", IDD_EDITION, IDB_EDITION_SKIN, true, kSkinTextBlue, kSkinTextBlue,
-         {{IDC_EDITION_OK, kStripOk, 3, 94, 36}, {IDC_EDITION_CANCEL, kStripCancel, 3, 94, 36}}, 0},
-        {"dialog_manual_download.png", IDD_MANUAL_DOWNLOAD, IDB_MANUAL_DOWNLOAD_SKIN, false, kManualDownloadText,
+        {"dialog_edition.png",
+         IDD_EDITION,
+         IDB_EDITION_SKIN,
+         true,
+         kSkinTextBlue,
+         kSkinTextBlue,
+         {{IDC_EDITION_OK, kStripOk, 3, 94, 36}, {IDC_EDITION_CANCEL, kStripCancel, 3, 94, 36}},
+         0},
+        {"dialog_manual_download.png",
+         IDD_MANUAL_DOWNLOAD,
+         IDB_MANUAL_DOWNLOAD_SKIN,
+         false,
          kManualDownloadText,
-         {{IDC_DOWNLOAD, kStripDownload, 3, 63, 29}, {IDC_DOWNLOAD_CLOSE, kStripDownloadClose, 3, 63, 29}}, 0},
+         kManualDownloadText,
+         {{IDC_DOWNLOAD, kStripDownload, 3, 63, 29},
+          {IDC_DOWNLOAD_CLOSE, kStripDownloadClose, 3, 63, 29}},
+         0},
     };
 }
 
@@ -316,7 +367,8 @@ struct SkinnedDialog {
 bool IsRadio(HWND control) {
     char name[16] = {};
     GetClassNameA(control, name, sizeof name);
-    return lstrcmpiA(name, "Button") == 0 && (GetWindowLongA(control, GWL_STYLE) & BS_TYPEMASK) == BS_AUTORADIOBUTTON;
+    return lstrcmpiA(name, "Button") == 0 &&
+           (GetWindowLongA(control, GWL_STYLE) & BS_TYPEMASK) == BS_AUTORADIOBUTTON;
 }
 
 // Sample contents, so the screenshots show texts where the dialogs put them.
@@ -343,41 +395,42 @@ void FillSampleContents(HWND dialog, int dialog_id) {
 INT_PTR CALLBACK SkinnedProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
     auto* self = reinterpret_cast<SkinnedDialog*>(GetWindowLongPtrA(dialog, DWLP_USER));
     switch (message) {
-        case WM_INITDIALOG: {
-            self = reinterpret_cast<SkinnedDialog*>(lparam);
-            SetWindowLongPtrA(dialog, DWLP_USER, lparam);
-            const DialogSkin& s = *self->skin;
-            for (const ButtonSkin& b : s.buttons) {
-                self->buttons.push_back(std::make_unique<skin::BitmapButton>());
-                self->buttons.back()->Setup(dialog, b.control, b.strip, b.disabled_index);
-            }
-            if (s.progress_control != 0) {
-                self->progress.Attach(GetDlgItem(dialog, s.progress_control));
-                self->progress.UpperBound = 30;
-                self->progress.Position = 12;
-            }
-            self->background.Reset(skin::LoadSkinBitmap(s.background_id));
-            if (s.shaped) {
-                skin::ShapeWindowFromBitmap(dialog, self->background.get());
-            } else {
-                skin::ResizeWindowToBitmap(dialog, self->background.get());
-            }
-            FillSampleContents(dialog, s.dialog_id);
-            return TRUE;
+    case WM_INITDIALOG: {
+        self = reinterpret_cast<SkinnedDialog*>(lparam);
+        SetWindowLongPtrA(dialog, DWLP_USER, lparam);
+        const DialogSkin& s = *self->skin;
+        for (const ButtonSkin& b : s.buttons) {
+            self->buttons.push_back(std::make_unique<skin::BitmapButton>());
+            self->buttons.back()->Setup(dialog, b.control, b.strip, b.disabled_index);
         }
-        case WM_ERASEBKGND:
-            return skin::EraseWithSkin(dialog, reinterpret_cast<HDC>(wparam), self->background.get());
-        case WM_CTLCOLORSTATIC: {
-            HWND control = reinterpret_cast<HWND>(lparam);
-            const bool radio = IsRadio(control);
-            if (radio) skin::PaintSkinBehind(dialog, control, reinterpret_cast<HDC>(wparam));
-            return reinterpret_cast<INT_PTR>(skin::TransparentStatic(
-                reinterpret_cast<HDC>(wparam), radio ? self->skin->radio_colour : self->skin->text_colour));
+        if (s.progress_control != 0) {
+            self->progress.Attach(GetDlgItem(dialog, s.progress_control));
+            self->progress.UpperBound = 30;
+            self->progress.Position = 12;
         }
-        case WM_CTLCOLORBTN:
-            return reinterpret_cast<INT_PTR>(GetStockObject(NULL_BRUSH));
-        default:
-            return FALSE;
+        self->background.Reset(skin::LoadSkinBitmap(s.background_id));
+        if (s.shaped) {
+            skin::ShapeWindowFromBitmap(dialog, self->background.get());
+        } else {
+            skin::ResizeWindowToBitmap(dialog, self->background.get());
+        }
+        FillSampleContents(dialog, s.dialog_id);
+        return TRUE;
+    }
+    case WM_ERASEBKGND:
+        return skin::EraseWithSkin(dialog, reinterpret_cast<HDC>(wparam), self->background.get());
+    case WM_CTLCOLORSTATIC: {
+        HWND control = reinterpret_cast<HWND>(lparam);
+        const bool radio = IsRadio(control);
+        if (radio) skin::PaintSkinBehind(dialog, control, reinterpret_cast<HDC>(wparam));
+        return reinterpret_cast<INT_PTR>(
+            skin::TransparentStatic(reinterpret_cast<HDC>(wparam),
+                                    radio ? self->skin->radio_colour : self->skin->text_colour));
+    }
+    case WM_CTLCOLORBTN:
+        return reinterpret_cast<INT_PTR>(GetStockObject(NULL_BRUSH));
+    default:
+        return FALSE;
     }
 }
 
@@ -395,8 +448,8 @@ TEST(DialogTemplatesTest, SkinnedDialogsTakeTheirBitmapSizes) {
         SCOPED_TRACE(s.screenshot);
         SkinnedDialog state;
         state.skin = &s;
-        HWND dialog = CreateDialogParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(s.dialog_id), nullptr,
-                                         SkinnedProc, reinterpret_cast<LPARAM>(&state));
+        HWND dialog = CreateDialogParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(s.dialog_id),
+                                         nullptr, SkinnedProc, reinterpret_cast<LPARAM>(&state));
         ASSERT_NE(dialog, nullptr);
         SetWindowPos(dialog, HWND_TOPMOST, 8, 8, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW);
 
@@ -457,9 +510,10 @@ TEST(DialogTemplatesTest, ControlsLandWhereTheSkinsExpectThem) {
         {IDD_MANUAL_DOWNLOAD, IDC_DOWNLOAD_CLOSE, {24, 94, 92, 114}},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE("dialog " + std::to_string(c.dialog_id) + ", control " + std::to_string(c.control));
-        HWND dialog = CreateDialogParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(c.dialog_id), nullptr,
-                                         PlainProc, 0);
+        SCOPED_TRACE("dialog " + std::to_string(c.dialog_id) + ", control " +
+                     std::to_string(c.control));
+        HWND dialog = CreateDialogParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(c.dialog_id),
+                                         nullptr, PlainProc, 0);
         ASSERT_NE(dialog, nullptr);
         RECT rect;
         GetWindowRect(GetDlgItem(dialog, c.control), &rect);

@@ -33,7 +33,8 @@ const FillCase kFillCases[] = {
 TEST(ProgressBarTest, FillGeometry) {
     for (const FillCase& c : kFillCases) {
         SCOPED_TRACE(c.name);
-        skin::ProgressFill fill = skin::ComputeProgressFill(c.lower, c.upper, c.position, c.client_width, 260);
+        skin::ProgressFill fill =
+            skin::ComputeProgressFill(c.lower, c.upper, c.position, c.client_width, 260);
         EXPECT_EQ(fill.source_width, c.source_width);
         EXPECT_EQ(fill.dest_width, c.dest_width);
     }
@@ -50,8 +51,9 @@ TEST(ProgressBarTest, PaintedBarShowsTroughAndFill) {
     skintest::ParkCursor();
     HWND host = skintest::CreateHost(60, 300, 320, 60);
     ASSERT_NE(host, nullptr);
-    HWND control = CreateWindowExA(0, "STATIC", "hidden text", WS_CHILD | WS_VISIBLE, 10, 10, 267, 21, host,
-                                   reinterpret_cast<HMENU>(1003), GetModuleHandleA(nullptr), nullptr);
+    HWND control =
+        CreateWindowExA(0, "STATIC", "hidden text", WS_CHILD | WS_VISIBLE, 10, 10, 267, 21, host,
+                        reinterpret_cast<HMENU>(1003), GetModuleHandleA(nullptr), nullptr);
     skin::ProgressBar bar;
     ASSERT_TRUE(bar.Attach(control));
 

@@ -22,9 +22,12 @@ struct Picture {
     int Height() const { return static_cast<int>(rows.size()); }
     uint32_t Pixel(int x, int y) const {
         switch (rows[y][x]) {
-            case '.': return kMagenta;
-            case 'n': return 0xFF00FE;
-            default: return kBlue;
+        case '.':
+            return kMagenta;
+        case 'n':
+            return 0xFF00FE;
+        default:
+            return kBlue;
         }
     }
 };
@@ -130,7 +133,8 @@ TEST(RegionFromBitmapTest, RunsBecomeShiftedRectangles) {
             SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(depth) + " bits");
             skin::Bitmap bitmap(MakeBitmap(c.picture, depth));
             ASSERT_TRUE(bitmap);
-            skin::Region region(skin::RegionFromBitmap(bitmap.get(), skin::kSkinKey, c.exclude_key));
+            skin::Region region(
+                skin::RegionFromBitmap(bitmap.get(), skin::kSkinKey, c.exclude_key));
             if (c.expected.empty()) {
                 EXPECT_FALSE(region);
                 continue;

@@ -36,14 +36,18 @@ int main(int argc, char** argv) {
         }
         if (i == 0) {
             std::vector<char> data(GetRegionData(region.get(), 0, nullptr));
-            GetRegionData(region.get(), static_cast<DWORD>(data.size()), reinterpret_cast<RGNDATA*>(data.data()));
+            GetRegionData(region.get(), static_cast<DWORD>(data.size()),
+                          reinterpret_cast<RGNDATA*>(data.data()));
             rectangles = reinterpret_cast<RGNDATA*>(data.data())->rdh.nCount;
         }
         times.push_back(1000.0 * static_cast<double>(end.QuadPart - start.QuadPart) /
                         static_cast<double>(frequency.QuadPart));
     }
     std::sort(times.begin(), times.end());
-    std::printf("RegionFromBitmap 904x630: runs %d, min %.2f ms, median %.2f ms, max %.2f ms, region rectangles %lu\n",
-                runs, times.front(), times[times.size() / 2], times.back(), static_cast<unsigned long>(rectangles));
+    std::printf(
+        "RegionFromBitmap 904x630: runs %d, min %.2f ms, median %.2f ms, max %.2f ms, region "
+        "rectangles %lu\n",
+        runs, times.front(), times[times.size() / 2], times.back(),
+        static_cast<unsigned long>(rectangles));
     return 0;
 }

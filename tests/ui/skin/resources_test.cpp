@@ -19,37 +19,24 @@ struct BitmapCase {
     int width;
     int height;
     int bits;
-    int frames;      // 0 for pictures that are not cut into buttons
-    bool shaped;     // magenta around the shape (the top-left pixel is outside)
+    int frames;   // 0 for pictures that are not cut into buttons
+    bool shaped;  // magenta around the shape (the top-left pixel is outside)
 };
 
 const BitmapCase kBitmaps[] = {
-    {IDB_MAIN_SKIN, 904, 630, 32, 0, true},
-    {IDB_PANEL_SKIN_1, 546, 544, 24, 0, true},
-    {IDB_PANEL_SKIN_2, 546, 540, 24, 0, true},
-    {IDB_PANEL_SKIN_3, 546, 540, 24, 0, true},
-    {IDB_START_WIDE, 532, 50, 24, 4, true},
-    {IDB_SETTINGS_WIDE, 532, 50, 24, 4, true},
-    {IDB_EXIT_WIDE, 532, 50, 24, 4, true},
-    {IDB_UPDATE_WIDE, 532, 50, 24, 4, true},
-    {IDB_MINIMISE_WIDE, 84, 23, 24, 4, true},
-    {IDB_CLOSE_WIDE, 84, 23, 24, 4, true},
-    {IDB_START_NARROW, 252, 30, 24, 4, true},
-    {IDB_SETTINGS_NARROW, 252, 30, 24, 4, true},
-    {IDB_EXIT_NARROW, 252, 30, 24, 4, true},
-    {IDB_UPDATE_NARROW, 252, 30, 24, 4, true},
-    {IDB_MINIMISE_NARROW, 48, 14, 24, 3, true},
-    {IDB_CLOSE_NARROW, 48, 14, 24, 3, true},
-    {IDB_PROGRESS_TROUGH, 267, 21, 24, 0, true},
-    {IDB_PROGRESS_FILL, 260, 13, 24, 0, false},
-    {IDB_SETTINGS_SKIN, 327, 176, 24, 0, true},
-    {IDB_OK, 376, 36, 24, 4, true},
-    {IDB_BROWSE, 376, 36, 24, 4, true},
-    {IDB_CANCEL, 376, 36, 24, 4, true},
-    {IDB_EDITION_SKIN, 482, 402, 24, 0, true},
-    {IDB_MANUAL_DOWNLOAD_SKIN, 228, 142, 24, 0, false},
-    {IDB_DOWNLOAD, 252, 29, 32, 4, true},
-    {IDB_DOWNLOAD_CLOSE, 252, 29, 32, 4, true},
+    {IDB_MAIN_SKIN, 904, 630, 32, 0, true},      {IDB_PANEL_SKIN_1, 546, 544, 24, 0, true},
+    {IDB_PANEL_SKIN_2, 546, 540, 24, 0, true},   {IDB_PANEL_SKIN_3, 546, 540, 24, 0, true},
+    {IDB_START_WIDE, 532, 50, 24, 4, true},      {IDB_SETTINGS_WIDE, 532, 50, 24, 4, true},
+    {IDB_EXIT_WIDE, 532, 50, 24, 4, true},       {IDB_UPDATE_WIDE, 532, 50, 24, 4, true},
+    {IDB_MINIMISE_WIDE, 84, 23, 24, 4, true},    {IDB_CLOSE_WIDE, 84, 23, 24, 4, true},
+    {IDB_START_NARROW, 252, 30, 24, 4, true},    {IDB_SETTINGS_NARROW, 252, 30, 24, 4, true},
+    {IDB_EXIT_NARROW, 252, 30, 24, 4, true},     {IDB_UPDATE_NARROW, 252, 30, 24, 4, true},
+    {IDB_MINIMISE_NARROW, 48, 14, 24, 3, true},  {IDB_CLOSE_NARROW, 48, 14, 24, 3, true},
+    {IDB_PROGRESS_TROUGH, 267, 21, 24, 0, true}, {IDB_PROGRESS_FILL, 260, 13, 24, 0, false},
+    {IDB_SETTINGS_SKIN, 327, 176, 24, 0, true},  {IDB_OK, 376, 36, 24, 4, true},
+    {IDB_BROWSE, 376, 36, 24, 4, true},          {IDB_CANCEL, 376, 36, 24, 4, true},
+    {IDB_EDITION_SKIN, 482, 402, 24, 0, true},   {IDB_MANUAL_DOWNLOAD_SKIN, 228, 142, 24, 0, false},
+    {IDB_DOWNLOAD, 252, 29, 32, 4, true},        {IDB_DOWNLOAD_CLOSE, 252, 29, 32, 4, true},
 };
 
 // 0xRRGGBB of a pixel of a DIB section, row 0 at the top.
@@ -88,7 +75,8 @@ TEST(SkinResourcesTest, BitmapsHaveTheirSizesDepthsAndFrames) {
                 int differing = 0;
                 for (int y = 0; y < c.height; ++y) {
                     for (int x = 0; x < frame_width; ++x) {
-                        if (PixelAt(dib, a * frame_width + x, y) != PixelAt(dib, b * frame_width + x, y)) {
+                        if (PixelAt(dib, a * frame_width + x, y) !=
+                            PixelAt(dib, b * frame_width + x, y)) {
                             ++differing;
                         }
                     }
@@ -101,11 +89,12 @@ TEST(SkinResourcesTest, BitmapsHaveTheirSizesDepthsAndFrames) {
 
 TEST(SkinResourcesTest, StripsCutIntoImagesOfOneFrame) {
     const skin::ButtonStrip strips[] = {
-        skin::kStripStartWide, skin::kStripSettingsWide, skin::kStripExitWide, skin::kStripUpdateWide,
-        skin::kStripMinimiseWide, skin::kStripCloseWide, skin::kStripStartNarrow,
-        skin::kStripSettingsNarrow, skin::kStripExitNarrow, skin::kStripUpdateNarrow,
-        skin::kStripMinimiseNarrow, skin::kStripCloseNarrow, skin::kStripOk, skin::kStripBrowse,
-        skin::kStripCancel, skin::kStripDownload, skin::kStripDownloadClose};
+        skin::kStripStartWide,    skin::kStripSettingsWide,   skin::kStripExitWide,
+        skin::kStripUpdateWide,   skin::kStripMinimiseWide,   skin::kStripCloseWide,
+        skin::kStripStartNarrow,  skin::kStripSettingsNarrow, skin::kStripExitNarrow,
+        skin::kStripUpdateNarrow, skin::kStripMinimiseNarrow, skin::kStripCloseNarrow,
+        skin::kStripOk,           skin::kStripBrowse,         skin::kStripCancel,
+        skin::kStripDownload,     skin::kStripDownloadClose};
     for (const skin::ButtonStrip& strip : strips) {
         SCOPED_TRACE("strip " + std::to_string(strip.bitmap_id));
         skin::ImageList images(skin::LoadButtonStrip(strip));
@@ -142,7 +131,8 @@ const void* ResourceData(LPCSTR type, LPCSTR name, DWORD* size) {
 
 TEST(SkinResourcesTest, IconGroupHoldsFourImagesWithAlpha) {
     DWORD size = 0;
-    const auto* data = static_cast<const uint8_t*>(ResourceData(RT_GROUP_ICON, MAKEINTRESOURCEA(IDI_UPDATE), &size));
+    const auto* data = static_cast<const uint8_t*>(
+        ResourceData(RT_GROUP_ICON, MAKEINTRESOURCEA(IDI_UPDATE), &size));
     ASSERT_NE(data, nullptr);
     WORD count = 0;
     std::memcpy(&count, data + 4, 2);
@@ -157,8 +147,9 @@ TEST(SkinResourcesTest, IconGroupHoldsFourImagesWithAlpha) {
         EXPECT_EQ(entry.bits, 32);
     }
     for (int pixels : sizes) {
-        HICON icon = static_cast<HICON>(LoadImageA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDI_UPDATE),
-                                                   IMAGE_ICON, pixels, pixels, 0));
+        HICON icon =
+            static_cast<HICON>(LoadImageA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDI_UPDATE),
+                                          IMAGE_ICON, pixels, pixels, 0));
         EXPECT_NE(icon, nullptr) << pixels;
         if (icon != nullptr) DestroyIcon(icon);
     }
@@ -166,12 +157,14 @@ TEST(SkinResourcesTest, IconGroupHoldsFourImagesWithAlpha) {
 
 TEST(SkinResourcesTest, ManifestAsksForCommonControlsSix) {
     DWORD size = 0;
-    const char* data = static_cast<const char*>(ResourceData(MAKEINTRESOURCEA(24), MAKEINTRESOURCEA(1), &size));
+    const char* data =
+        static_cast<const char*>(ResourceData(MAKEINTRESOURCEA(24), MAKEINTRESOURCEA(1), &size));
     ASSERT_NE(data, nullptr);
     std::string text(data, size);
     EXPECT_NE(text.find("name=\"update\" version=\"1.0.0.0\""), std::string::npos);
     EXPECT_NE(text.find("<description>update Application</description>"), std::string::npos);
-    EXPECT_NE(text.find("name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\""), std::string::npos);
+    EXPECT_NE(text.find("name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\""),
+              std::string::npos);
     // The manifest took effect: the common controls come from the side-by-side
     // assembly of version 6, not from the system folder.
     char path[MAX_PATH] = {};
@@ -208,7 +201,8 @@ TEST(SkinResourcesTest, VersionRecordNamesTheProgram) {
     for (const auto& s : strings) {
         char* value = nullptr;
         std::string query = std::string("\\StringFileInfo\\040904b0\\") + s.key;
-        ASSERT_TRUE(VerQueryValueA(block.data(), query.c_str(), reinterpret_cast<void**>(&value), &length))
+        ASSERT_TRUE(
+            VerQueryValueA(block.data(), query.c_str(), reinterpret_cast<void**>(&value), &length))
             << s.key;
         EXPECT_STREQ(value, s.value);
     }

@@ -21,18 +21,19 @@ TEST(SkinPaintTest, EraseSqueezesTheSkinWithoutDarkColumns) {
     // dropping one gives a third colour (their AND is black).
     std::vector<uint32_t> pixels(kWidth * kHeight);
     for (int y = 0; y < kHeight; ++y) {
-        for (int x = 0; x < kWidth; ++x) pixels[y * kWidth + x] = (x % 2 == 0) ? 0xFF0000 : 0x0000FF;
+        for (int x = 0; x < kWidth; ++x)
+            pixels[y * kWidth + x] = (x % 2 == 0) ? 0xFF0000 : 0x0000FF;
     }
     BITMAPINFOHEADER header = {sizeof header, kWidth, -kHeight, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
     void* bits = nullptr;
-    skin::Bitmap skin_bitmap(CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(&header), DIB_RGB_COLORS,
-                                              &bits, nullptr, 0));
+    skin::Bitmap skin_bitmap(CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(&header),
+                                              DIB_RGB_COLORS, &bits, nullptr, 0));
     ASSERT_TRUE(skin_bitmap);
     std::copy(pixels.begin(), pixels.end(), static_cast<uint32_t*>(bits));
 
     // A skinned dialog's window: one-pixel border, as large as its picture.
-    HWND window = CreateWindowExA(0, "STATIC", "", WS_POPUP | WS_BORDER, 0, 0, kWidth, kHeight + 10, nullptr,
-                                  nullptr, GetModuleHandleA(nullptr), nullptr);
+    HWND window = CreateWindowExA(0, "STATIC", "", WS_POPUP | WS_BORDER, 0, 0, kWidth, kHeight + 10,
+                                  nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
     ASSERT_NE(window, nullptr);
     RECT client;
     GetClientRect(window, &client);

@@ -8,7 +8,8 @@ std::vector<Command> g_commands;
 
 LRESULT CALLBACK HostProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     if (message == WM_COMMAND) {
-        g_commands.push_back(Command{LOWORD(wparam), HIWORD(wparam), reinterpret_cast<HWND>(lparam), GetCapture()});
+        g_commands.push_back(
+            Command{LOWORD(wparam), HIWORD(wparam), reinterpret_cast<HWND>(lparam), GetCapture()});
         return 0;
     }
     return DefWindowProcA(window, message, wparam, lparam);
@@ -31,8 +32,8 @@ const char* HostClass() {
 }  // namespace
 
 HWND CreateHost(int x, int y, int width, int height) {
-    return CreateWindowExA(WS_EX_TOPMOST, HostClass(), "", WS_POPUP | WS_VISIBLE, x, y, width, height,
-                           nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+    return CreateWindowExA(WS_EX_TOPMOST, HostClass(), "", WS_POPUP | WS_VISIBLE, x, y, width,
+                           height, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
 }
 
 std::vector<Command> TakeCommands() {
