@@ -47,7 +47,7 @@ UpdateWorker::UpdateWorker(const char* address, StatusChannel& channel, const ch
     error_[0] = '\0';
     control_.stop_flag = &StopFlag;
     platform::MakeDirectory(kDownloadFolder);
-    LoadManifest(kLocalManifestPath, work_.get());
+    LoadLocalManifest(kLocalManifestPath, work_.get());
     LocalVersion.store(work_->version);
 }
 
@@ -67,28 +67,48 @@ void UpdateWorker::Run() {
     WriteDone(channel_);
 }
 
-// Fetches and parses the manifest and merges it into a copy of the work
-// list; the work list changes only when all of it fitted. Returns the
-// attempt's result.
+// Fetches the remote manifest, checks and parses it, and merges it into a
+// copy of the work list; the work list changes only when all of it was
+// taken. Returns the attempt's result.
 int UpdateWorker::FetchAndMerge() {
     ReceiveBuffer buffer{receive_.get(), kMaxManifestBytes, 0};
     int code = FetchManifest(server_, &buffer, control_, error_);
     if (code != kResultOk) return code;
-    receive_[buffer.length] = '\0';
-    ParseManifest(receive_.get(), buffer.length, remote_.get());
-    if (!remote_->overflowed) {
-        *merged_ = *work_;
-        uint32_t remote_version = remote_->version;
-        MergeRemote(merged_.get(), remote_.get());
-        merged_->version = remote_version;
-    }
-    if (remote_->overflowed || merged_->overflowed) {
-        // A cut list would end as "complete" with files missing.
-        std::snprintf(error_, sizeof(error_), "version.ini lists more than %d entries",
-                      static_cast<int>(kMaxEntries));
-        return kResultTooLarge;
-    }
+    code = ReadRemoteManifest(buffer.length);
+    if (code != kResultOk) return code;
+    *merged_ = *work_;
+    uint32_t remote_version = remote_->version;
+    MergeRemote(merged_.get(), remote_.get());
+    merged_->version = remote_version;
+    if (merged_->overflowed) return TooManyEntries();
     work_.swap(merged_);
+    return kResultOk;
+}
+
+int UpdateWorker::TooManyEntries() {
+    // A cut list would end as "complete" with files missing.
+    std::snprintf(error_, sizeof(error_), "version.ini lists more than %d entries",
+                  static_cast<int>(kMaxEntries));
+    return kResultTooLarge;
+}
+
+// The one place a received manifest is judged before anything of it is
+// used: it must read whole, or the attempt fails and the local manifest
+// stays as it was.
+int UpdateWorker::ReadRemoteManifest(size_t length) {
+    receive_[length] = '\0';
+    ManifestCheck check;
+    ParseManifest(receive_.get(), length, remote_.get(), &check);
+    if (check.fault == ManifestFault::TooLong || remote_->overflowed) return TooManyEntries();
+    if (check.fault != ManifestFault::None) {
+        std::snprintf(
+            error_, sizeof(error_), "version.ini line %d is not %s: %s",
+            static_cast<int>(check.line),
+            check.fault == ManifestFault::NoHeader ? "\"version = a.b.c\"" : "a known entry",
+            check.text);
+        LogManifestLine(check.line, check.text);
+        return kResultBadManifest;
+    }
     return kResultOk;
 }
 

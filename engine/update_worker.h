@@ -52,6 +52,10 @@ constexpr int kBackupManifestAttempts = 1;  // at each backup address
 constexpr int kFileAttempts = 6;            // per entry, transfers and CRC mismatches together
 constexpr uint32_t kRetryPauseMs = 1000;    // after every failed attempt
 
+// The attempt's result when a received manifest does not read whole
+// (libcurl's CURLE_WEIRD_SERVER_REPLY, "Weird server reply").
+constexpr int kResultBadManifest = 8;
+
 // The folder that receives downloads.
 constexpr char kDownloadFolder[] = "update";
 
@@ -81,6 +85,8 @@ private:
 
     StageEnd ManifestStage();
     int FetchAndMerge();
+    int ReadRemoteManifest(size_t length);
+    int TooManyEntries();
     void ReportTotals();
     StageEnd DownloadStage();
     StageEnd DownloadEntry(int32_t index);

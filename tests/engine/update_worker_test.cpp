@@ -349,6 +349,72 @@ TEST_F(UpdateRunTest, ManifestFaultsFailInsteadOfCompleting) {
     }
 }
 
+// A remote manifest is taken whole or not at all: one that does not read
+// fails the attempt like an oversized one and leaves version.ini alone.
+TEST_F(UpdateRunTest, ManifestThatDoesNotReadWholeIsNotTaken) {
+    const std::string a = Pattern(300, 30), b = Pattern(200, 31);
+    struct Case {
+        const char* label;
+        std::string manifest;
+        const char* records;
+        std::string line;  // the log line naming the line, or "" when taken
+    } cases[] = {
+        {"typo in a keyword",
+         "version = 1.0.2\n" + Line("a.dat", "Replace", a, "1.0.2") +
+             "b.dat = Replce(1.0.2, 1, 0, 0)\n",
+         "DF(8)", "version.ini第3行无法识别:b.dat = Replce(1.0.2, 1, 0, 0)\n"},
+        {"a line that is no entry",
+         "version = 1.0.2\n" + Line("a.dat", "Replace", a, "1.0.2") + "oops\n", "DF(8)",
+         "version.ini第3行无法识别:oops\n"},
+        {"no header", Line("a.dat", "Replace", a, "1.0.2") + Line("b.dat", "Replace", b, "1.0.2"),
+         "DF(8)", "version.ini第1行无法识别:" + Line("a.dat", "Replace", a, "1.0.2").substr(0, 40)},
+        {"byte-order mark before the header",
+         "\xEF\xBB\xBFversion = 1.0.2\r\n" + Line("a.dat", "Replace", a, "1.0.2"),
+         "T(1,300,0) P:a.dat Done", ""},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove_all("update");
+        std::filesystem::remove("a.dat");
+        Local({{"version.ini", "version = 1.0.1\n"}});
+        Publish({{"version.ini", c.manifest}, {"a.dat", a}, {"b.dat", b}});
+        RunResult run = Run(Http());
+        EXPECT_EQ(run.records, c.records) << c.label;
+        std::string log = runtest::ReadText("update_error.log");
+        if (c.line.empty()) {
+            EXPECT_EQ(runtest::ReadText("version.ini"), "version = 1.0.2\n") << c.label;
+            EXPECT_EQ(runtest::ReadBytes("a.dat"), a) << c.label;
+            continue;
+        }
+        EXPECT_EQ(run.server_reached, 0) << c.label;
+        EXPECT_EQ(runtest::ReadBytes("version.ini"), "version = 1.0.1\n") << c.label;
+        EXPECT_FALSE(runtest::Exists("a.dat")) << c.label;
+        EXPECT_EQ(log.substr(0, c.line.size()), c.line) << c.label << log;
+        EXPECT_NE(log.find("下载version.ini错误(8):Weird server reply\n"), std::string::npos)
+            << c.label << log;
+        ASSERT_EQ(run.boxes.size(), 1u) << c.label;
+        EXPECT_NE(run.boxes[0].text.find("version.ini line"), std::string::npos) << c.label;
+    }
+}
+
+// A local manifest that does not read whole is kept aside, never rewritten
+// from the part that parsed: the run starts from 0.0.0 and fetches it all.
+TEST_F(UpdateRunTest, LocalManifestThatDoesNotReadWholeIsSetAside) {
+    const std::string a = Pattern(300, 32), b = Pattern(200, 33);
+    Publish({{"version.ini", "version = 1.0.2\n" + Line("a.dat", "Replace", a, "1.0.1") +
+                                 Line("b.dat", "Replace", b, "1.0.2")},
+             {"a.dat", a},
+             {"b.dat", b}});
+    const std::string damaged =
+        "version = 1.0.1\nx.dat = Replcae(1.0.1, 5, 0, 0)\n" + Line("a.dat", "Replace", a, "1.0.1");
+    Local({{"version.ini", damaged}});
+    RunResult run = Run(Http());
+    EXPECT_EQ(run.records, "T(2,500,0) P:a.dat P:b.dat Done");
+    EXPECT_EQ(runtest::ReadText("version.ini"), "version = 1.0.2\n");
+    EXPECT_EQ(runtest::ReadBytes("version.ini.bad"), damaged);
+    EXPECT_EQ(runtest::ReadBytes("a.dat"), a);
+    EXPECT_EQ(runtest::ReadBytes("b.dat"), b);
+}
+
 TEST_F(UpdateRunTest, FileFaultsRetryOrRecover) {
     const std::string a = Pattern(60000, 7);
     Publish({{"version.ini", "version = 1.0.1\n" + Line("a.dat", "Replace", a)}, {"a.dat", a}});
