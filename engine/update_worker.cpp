@@ -33,6 +33,7 @@ UpdateWorker::UpdateWorker(const char* address, StatusChannel& channel, const ch
       remote_(new WorkList),
       merged_(new WorkList),
       receive_(new char[kMaxManifestBytes + 1]),
+      settled_(new bool[kMaxEntries]()),
       channel_(channel),
       messages_(messages) {
     CopyAddress(server_, address);
@@ -172,12 +173,68 @@ UpdateWorker::StageEnd UpdateWorker::RefuseEntry(const ManifestEntry& entry) {
     return StageEnd::EndRun;
 }
 
+namespace {
+
+// Actions that use the downloaded file update/<name>.
+bool UsesDownloadedFile(ActionKind action) {
+    switch (action) {
+    case ActionKind::ExecuteExit:
+    case ActionKind::ReplaceSelf:
+    case ActionKind::Execute:
+    case ActionKind::Replace:
+    case ActionKind::Merge:
+        return true;
+    default:
+        return false;
+    }
+}
+
+}  // namespace
+
+// Whether update/<name> is still the finished download: with a crc, the
+// crc decides (as when it was accepted); without one, its length.
+bool UpdateWorker::IsDownloadIntact(const ManifestEntry& entry) {
+    char path[kMaxDownloadPathBytes];
+    char native[platform::kMaxPathBytes];
+    if (!DownloadPath(entry.name, path, sizeof(path)) || !platform::NativePath(path, native)) {
+        return false;
+    }
+    int64_t length = platform::FileLength(path);
+    if (length < 0) return false;
+    if (entry.crc != 0) return FileCrc(native) == entry.crc;
+    return length == entry.size;
+}
+
+// Whether entry index needs nothing more from the download stage. A done
+// that equals size from an earlier run is only a claim: the file may have
+// been emptied, quarantined or never written (a kill between download and
+// apply), and applying it then would install nothing under "complete". So
+// such an entry is checked once per run; a file that fails is fetched again
+// from its start. A CheckCRC entry's done holds its fallback action, never
+// progress, so it is never passed over before its check.
+bool UpdateWorker::PassOver(int32_t index) {
+    ManifestEntry& entry = work_->entries[index];
+    if (entry.done != entry.size) return false;
+    if (settled_[index]) return true;
+    if (entry.action == ActionKind::CheckCRC) return false;
+    if (!UsesDownloadedFile(entry.action) || !IsEntryNameAccepted(entry)) return true;
+    settled_[index] = true;
+    if (IsDownloadIntact(entry)) return true;
+    // An empty file lost nothing that was counted: it is simply fetched.
+    if (entry.done != 0) {
+        DoneBytes.fetch_sub(entry.done);
+        entry.done = 0;
+        WriteRedownload(channel_, entry.name, static_cast<uint32_t>(entry.size), 0);
+    }
+    return false;
+}
+
 UpdateWorker::StageEnd UpdateWorker::DownloadStage() {
     int32_t i = 0;
     while (i < work_->count) {
         if (StopFlag.load() != 0) return StageEnd::EndRun;
         if (work_->entries[i].action == ActionKind::DownLoad) return StageEnd::Next;
-        while (i < work_->count && work_->entries[i].done == work_->entries[i].size) ++i;
+        while (i < work_->count && PassOver(i)) ++i;
         if (i == work_->count) return StageEnd::Next;
         ManifestEntry& entry = work_->entries[i];
         // The name of a DownLoad entry is a web page, never a file to fetch.
@@ -188,6 +245,7 @@ UpdateWorker::StageEnd UpdateWorker::DownloadStage() {
             if (entry.crc == 0 ||
                 (platform::NativePath(entry.name, installed) && FileCrc(installed) == entry.crc)) {
                 entry.done = entry.size;
+                settled_[i] = true;
                 continue;
             }
             entry.action = static_cast<ActionKind>(entry.done);
@@ -253,6 +311,7 @@ UpdateWorker::StageEnd UpdateWorker::DownloadEntry(int32_t index) {
                 // the crc vouches for; fetching past its end would never end.
                 DoneBytes.fetch_add(entry.size - entry.done);
                 entry.done = entry.size;
+                settled_[index] = true;
                 if (!PersistManifest()) return StageEnd::EndRun;
                 return StageEnd::Next;
             }

@@ -89,6 +89,8 @@ private:
     int TooManyEntries();
     void ReportTotals();
     StageEnd DownloadStage();
+    bool PassOver(int32_t index);
+    bool IsDownloadIntact(const ManifestEntry& entry);
     StageEnd DownloadEntry(int32_t index);
     StageEnd ApplyStage();
     bool PersistManifest();
@@ -98,6 +100,9 @@ private:
     std::unique_ptr<WorkList> remote_;  // the parsed remote manifest
     std::unique_ptr<WorkList> merged_;  // the merge, kept only when complete
     std::unique_ptr<char[]> receive_;   // kMaxManifestBytes + terminator
+    // Entries whose done = size this run has checked or fetched itself
+    // (kMaxEntries); only these are passed over without looking at update/.
+    std::unique_ptr<bool[]> settled_;
     char server_[kMaxAddressBytes];
     std::unique_ptr<char[]> backups_;  // backup_count_ slots of kMaxAddressBytes
     int32_t backup_count_ = 0;

@@ -415,6 +415,102 @@ TEST_F(UpdateRunTest, LocalManifestThatDoesNotReadWholeIsSetAside) {
     EXPECT_EQ(runtest::ReadBytes("b.dat"), b);
 }
 
+// done = size from an earlier run is a claim about update/<name>; the run
+// checks it before passing over or applying the entry.
+TEST_F(UpdateRunTest, FinishedDownloadsAreCheckedBeforeTheyAreTrusted) {
+    const std::string a = Pattern(5000, 40);
+    std::string pack;
+    {
+        testsupport::RecordingMessageSink sink;
+        std::filesystem::create_directories("build-pack");
+        engine::PackFile file(sink);
+        ASSERT_TRUE(file.Open("build-pack/patch.pak"));
+        ASSERT_TRUE(file.add_data("maps\\b.map", "map", 3, 0, 3));
+        ASSERT_TRUE(file.Close());
+        pack = runtest::ReadBytes("build-pack/patch.pak");
+        std::filesystem::remove_all("build-pack");
+    }
+    const std::string n = std::to_string(a.size()), p = std::to_string(pack.size());
+    struct Case {
+        const char* label;
+        std::string entry;    // the local manifest's entry, done = size
+        const char* name;     // its file under update/
+        const char* on_disk;  // "missing", "short", "same"
+        std::string records;
+        int requests;
+    } cases[] = {
+        {"missing, crc", Line("a.dat", "Replace", a, "1.0.1", 5000), "a.dat", "missing",
+         "T(1," + n + "," + n + ") R:a.dat P:a.dat Done", 1},
+        {"shorter, crc", Line("a.dat", "Replace", a, "1.0.1", 5000), "a.dat", "short",
+         "T(1," + n + "," + n + ") R:a.dat P:a.dat Done", 1},
+        {"shorter, no crc", Line("a.dat", "Replace", a, "1.0.1", 5000, "0"), "a.dat", "short",
+         "T(1," + n + "," + n + ") R:a.dat P:a.dat Done", 1},
+        {"intact", Line("a.dat", "Replace", a, "1.0.1", 5000), "a.dat", "same",
+         "T(1," + n + "," + n + ") Done", 0},
+        {"merge of a missing pack",
+         Line("patch.pak", "Merge", pack, "1.0.1", static_cast<long>(pack.size())), "patch.pak",
+         "missing", "T(1," + p + "," + p + ") R:patch.pak P:patch.pak M:patch.pak Done", 1},
+    };
+    Publish({{"version.ini", "version = 1.0.1\n"}, {"a.dat", a}, {"patch.pak", pack}});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::filesystem::remove_all("update");
+        std::filesystem::remove_all("data");
+        std::filesystem::remove("a.dat");
+        const int before = Counts("ok", c.name).requests;
+        Local({{"version.ini", "version = 1.0.1\n" + c.entry}});
+        const std::string served = std::string(c.name) == "a.dat" ? a : pack;
+        if (std::string(c.on_disk) == "short") {
+            Local({{std::string("update/") + c.name, served.substr(0, 100)}});
+        } else if (std::string(c.on_disk) == "same") {
+            Local({{std::string("update/") + c.name, served}});
+        }
+        RunResult run = Run(Fault("ok"));
+        EXPECT_EQ(run.records, c.records);
+        EXPECT_EQ(Counts("ok", c.name).requests - before, c.requests);
+        if (std::string(c.name) == "a.dat") {
+            EXPECT_EQ(runtest::ReadBytes("a.dat"), a);
+        } else {
+            testsupport::RecordingMessageSink sink;
+            engine::PackFile merged(sink);
+            ASSERT_TRUE(merged.OpenForReading("data\\update.pak"));
+            EXPECT_NE(merged.Find("maps\\b.map"), nullptr);
+        }
+        EXPECT_EQ(runtest::ReadText("version.ini"), "version = 1.0.1\n");
+    }
+}
+
+// A CheckCRC entry's done holds its fallback action: with a size equal to
+// that number it still has its installed file checked.
+TEST_F(UpdateRunTest, CheckCrcIsNeverPassedOverByItsDone) {
+    const std::string good = "good";  // 4 bytes; fallback 4 = Replace
+    Publish({{"version.ini", "version = 1.0.1\n" + Line("c.dat", "CheckCRC", good, "1.0.1", 4)},
+             {"c.dat", good}});
+    Local({{"c.dat", "bad!"}, {"version.ini", "version = 1.0.1\n"}});
+    RunResult run = Run(Http());
+    EXPECT_EQ(run.records, "T(1,0,0) R:c.dat P:c.dat Done");
+    EXPECT_EQ(runtest::ReadBytes("c.dat"), good);
+    run = Run(Http());  // now it matches
+    EXPECT_EQ(run.records, "T(1,0,0) Done");
+}
+
+// An empty file is an entry like any other: fetched, installed, complete.
+TEST_F(UpdateRunTest, EmptyFilesAreInstalled) {
+    Publish({{"version.ini",
+              "version = 1.0.1\n" + Line("sub/empty.txt", "Replace", "", "1.0.1", 0, "0")},
+             {"sub/empty.txt", ""}});
+    for (const std::string& address : {Http(), Ftp()}) {
+        std::filesystem::remove_all("update");
+        std::filesystem::remove_all("sub");
+        std::filesystem::remove("version.ini");
+        RunResult run = Run(address);
+        EXPECT_EQ(run.records, "T(1,0,0) Done") << address;
+        EXPECT_TRUE(runtest::Exists("sub/empty.txt")) << address;
+        EXPECT_EQ(runtest::ReadBytes("sub/empty.txt"), "") << address;
+        EXPECT_EQ(runtest::ReadText("version.ini"), "version = 1.0.1\n") << address;
+    }
+}
+
 TEST_F(UpdateRunTest, FileFaultsRetryOrRecover) {
     const std::string a = Pattern(60000, 7);
     Publish({{"version.ini", "version = 1.0.1\n" + Line("a.dat", "Replace", a)}, {"a.dat", a}});
