@@ -353,10 +353,13 @@ void MergeRemote(WorkList* work, WorkList* remote) {
         for (int32_t j = 0; j < remote->count; ++j) {
             ManifestEntry& r = remote->entries[j];
             if (w.action != r.action || std::strcmp(w.name, r.name) != 0) continue;
-            if (w.crc != r.crc) {
-                w = r;
-            } else {
+            // Progress is kept only for the same file: equal, non-zero
+            // crcs. Without a crc a partial download of the old file would
+            // become the start of the new one and mixed bytes installed.
+            if (w.crc == r.crc && r.crc != 0) {
                 w.version = r.version;
+            } else {
+                w = r;
             }
             std::memset(&r, 0, sizeof r);
         }

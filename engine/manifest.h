@@ -119,9 +119,9 @@ bool ParseManifest(const char* text, WorkList* list, ManifestCheck* check = null
 bool LoadManifest(const char* path, WorkList* list, ManifestCheck* check = nullptr);
 
 // Merges the remote manifest into the work list: a pending entry with the
-// same action and name takes the remote entry whole when the CRCs differ
-// (the download starts afresh) or only its version when they are equal (the
-// progress stays); the matched remote entry is then cleared. Then every
+// same action and name takes only the remote entry's version when both CRCs
+// are equal and non-zero (the progress stays), else the remote entry whole
+// (the download starts afresh); the matched remote entry is then cleared. Then every
 // remote entry newer than work->version (unsigned), and every CheckCRC entry,
 // is appended. *remote is consumed. The caller then sets work->version to the
 // remote version. Entries that do not fit mark work as overflowed.

@@ -324,13 +324,17 @@ UpdateWorker::StageEnd UpdateWorker::DownloadEntry(int32_t index) {
             continue;
         }
         last_code = code;
-        if (code == kResultRangeIgnored) {
-            // The server answers a resume with the whole file: start over.
+        if (code == kResultRangeIgnored || code == kResultResumeRefused) {
+            // The server answers a resume with the whole file, or refuses
+            // the position (FTP: the file there is shorter): start over, or
+            // every later attempt and run would fail the same way.
             DoneBytes.fetch_sub(entry.done);
             entry.done = 0;
             if (!PersistManifest()) return StageEnd::EndRun;
         }
-        if (code != kResultWriteRefused && code != kResultResumeRefused) {
+        // 33 is mended by the next attempt on its own: no box to dismiss.
+        if (code != kResultWriteRefused && code != kResultResumeRefused &&
+            code != kResultRangeIgnored) {
             messages_.Show(error_, kErrorCaption);
         }
         LogFileFailure(entry.name, code, TransferResultText(code));

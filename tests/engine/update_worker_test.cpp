@@ -511,6 +511,39 @@ TEST_F(UpdateRunTest, EmptyFilesAreInstalled) {
     }
 }
 
+// A partial download survives a new release only when both crcs prove it is
+// the same file; after the server refuses the resume position the file
+// starts over.
+TEST_F(UpdateRunTest, StalePartialDownloadsStartOver) {
+    const std::string old_file = Pattern(10000, 50), fresh = Pattern(5000, 51);
+    struct Case {
+        const char* label;
+        bool ftp;
+        std::string local;   // the pending entry of the earlier release
+        std::string remote;  // the new release's entry
+        std::string records;
+    } cases[] = {
+        {"crc 0 on both sides, HTTP", false, Line("a.dat", "Replace", old_file, "1.0.1", 8000, "0"),
+         Line("a.dat", "Replace", fresh, "1.0.2", 0, "0"), "T(1,5000,0) P:a.dat Done"},
+        {"crc 0 on both sides, FTP", true, Line("a.dat", "Replace", old_file, "1.0.1", 8000, "0"),
+         Line("a.dat", "Replace", fresh, "1.0.2", 0, "0"), "T(1,5000,0) P:a.dat Done"},
+        {"FTP refuses the resume position", true,
+         Line("a.dat", "Replace", old_file, "1.0.1", 8000, CrcOf(fresh)),
+         Line("a.dat", "Replace", fresh, "1.0.2"), "T(1,10000,8000) P:a.dat Done"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::filesystem::remove("a.dat");
+        Publish({{"version.ini", "version = 1.0.2\n" + c.remote}, {"a.dat", fresh}});
+        Local({{"version.ini", "version = 1.0.1\n" + c.local},
+               {"update/a.dat", old_file.substr(0, 8000)}});
+        RunResult run = Run(c.ftp ? Ftp() : Http());
+        EXPECT_EQ(run.records, c.records);
+        EXPECT_EQ(runtest::ReadBytes("a.dat"), fresh);
+        EXPECT_TRUE(run.boxes.empty());
+    }
+}
+
 TEST_F(UpdateRunTest, FileFaultsRetryOrRecover) {
     const std::string a = Pattern(60000, 7);
     Publish({{"version.ini", "version = 1.0.1\n" + Line("a.dat", "Replace", a)}, {"a.dat", a}});
@@ -525,7 +558,9 @@ TEST_F(UpdateRunTest, FileFaultsRetryOrRecover) {
         {"dropfirst", "", "T(1,60000,0) P:a.dat Done", 1,
          "下载a.dat文件，错误(18):Transferred a partial file\n"},
         // A resume answered with the whole file starts again from zero.
-        {"norange", "x", "T(1,60000,1) P:a.dat Done", 1, nullptr},
+        // (no box: the run mends it by itself; the log line stays)
+        {"norange", "x", "T(1,60000,1) P:a.dat Done", 0,
+         "下载a.dat文件，错误(33):Requested range was not delivered by the server\n"},
         // 416 to a resume: nothing left, the CRC rejects, then a fresh start.
         {"416", "y", "T(1,60000,1) R:a.dat P:a.dat Done", 0, ""},
         {"404", "", "T(1,60000,0) DF(22)", 6, nullptr},
