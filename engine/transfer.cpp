@@ -43,8 +43,8 @@ void InitLibrary() {
 
 bool StopRequested(Session* session) {
     if (session->control->stop_flag->load(std::memory_order_relaxed) == 0) return false;
-    // A stop freezes the local manifest for the rest of the process.
-    ManifestWritesStopped = true;
+    // A stop freezes the local manifest for the rest of the run.
+    if (session->control->writes_stopped != nullptr) *session->control->writes_stopped = true;
     session->stopped = true;
     return true;
 }
@@ -69,8 +69,9 @@ size_t WriteFileChunk(Session* session, const char* data, size_t n) {
     // Only bytes that reached the disk count, so a resume never skips any.
     if (std::fwrite(data, 1, n, download.file) != n || std::fflush(download.file) != 0) return 0;
     entry.done += static_cast<int32_t>(n);
-    if (!SaveManifest(*download.list, download.manifest_path)) {
+    if (!SaveManifest(*download.list, download.manifest_path, session->control->writes_stopped)) {
         WriteFileFailed(*download.channel, download.manifest_path, platform::LastErrorCode());
+        if (download.manifest_failed != nullptr) *download.manifest_failed = true;
         return 0;
     }
     download.done_bytes->fetch_add(static_cast<int32_t>(n), std::memory_order_relaxed);

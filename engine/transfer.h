@@ -41,6 +41,10 @@ constexpr int kResultTooLarge = 63;       // the manifest does not fit the recei
 struct TransferControl {
     const std::atomic<uint8_t>* stop_flag;  // 1 = abort at the next chunk or progress call
     uint32_t give_up_ms = kNoDataGiveUpMs;
+    // The run's ManifestWritesStopped: set when a stop request aborts a
+    // transfer, so the local manifest keeps the state of that moment (null:
+    // no switch).
+    std::atomic<bool>* writes_stopped = nullptr;
 };
 
 // The manifest's destination. data holds capacity bytes; length counts the
@@ -66,6 +70,9 @@ struct FileDownload {
     std::atomic<int32_t>* done_bytes;  // DoneBytes of the run
     StatusChannel* channel;
     const char* manifest_path;  // rewritten after every chunk ("version.ini")
+    // Set when the manifest could not be rewritten (RecFileFailed is then
+    // written and the transfer ends with kResultWriteRefused); may be null.
+    bool* manifest_failed = nullptr;
 };
 
 // Fetches "<base>/<name>" of the entry into download.file, asking for the

@@ -30,10 +30,9 @@ protected:
         ASSERT_TRUE(testsupport::LoadTestServers(&servers_, &error)) << error;
         folder_ = ::testing::UnitTest::GetInstance()->current_test_info()->name();
         run_folder_.reset(new runtest::RunFolder("transfer-" + folder_));
-        engine::ManifestWritesStopped = false;
         control_.stop_flag = &stop_;
+        control_.writes_stopped = &writes_stopped_;
     }
-    void TearDown() override { engine::ManifestWritesStopped = false; }
 
     void Publish(const std::string& name, const std::string& bytes) {
         ASSERT_TRUE(
@@ -72,6 +71,7 @@ protected:
     std::string folder_;
     std::unique_ptr<runtest::RunFolder> run_folder_;
     std::atomic<uint8_t> stop_{0};
+    std::atomic<bool> writes_stopped_{false};
     engine::TransferControl control_;
     engine::StatusChannel channel_;
     std::unique_ptr<engine::WorkList> list_;
@@ -132,7 +132,7 @@ TEST_F(TransferTest, StopRequestRefusesTheFirstChunkAndFreezesTheManifest) {
     EXPECT_EQ(engine::FetchManifest(Base(servers_.http_base).c_str(), &receive, control_, error_),
               engine::kResultWriteRefused);
     EXPECT_EQ(receive.length, 0u);
-    EXPECT_TRUE(engine::ManifestWritesStopped);
+    EXPECT_TRUE(writes_stopped_);
 }
 
 TEST_F(TransferTest, FreshFileReportsEveryChunk) {
@@ -215,7 +215,7 @@ TEST_F(TransferTest, StalledServerGivesUpOrStops) {
     EXPECT_EQ(FetchData(Fault("stall"), int32_t(data.size()), ""), engine::kResultTimedOut);
     EXPECT_STREQ(error_, "No data received for 2 seconds");
     EXPECT_GE(platform::TickMs() - start, 2000u);
-    EXPECT_FALSE(engine::ManifestWritesStopped);
+    EXPECT_FALSE(writes_stopped_);
 
     // A stop request while nothing arrives ends the transfer like a refused
     // write, long before the give-up time.
@@ -226,7 +226,7 @@ TEST_F(TransferTest, StalledServerGivesUpOrStops) {
     });
     EXPECT_EQ(FetchData(Fault("stall"), int32_t(data.size()), ""), engine::kResultWriteRefused);
     stopper.join();
-    EXPECT_TRUE(engine::ManifestWritesStopped);
+    EXPECT_TRUE(writes_stopped_);
 }
 
 }  // namespace
