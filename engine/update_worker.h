@@ -79,6 +79,7 @@ protected:
 private:
     enum class StageEnd { Next, EndRun };
 
+    void RunStages();
     StageEnd ManifestStage();
     int FetchAndMerge();
     void ReportTotals();
