@@ -6,7 +6,8 @@
 //
 //   mainwin::SystemClock clock;
 //   mainwin::MainDialog dialog(clock);
-//   // the start-up fills dialog.Account and dialog.Password when RunType is 1
+//   // when the game takes the account, the start-up sets GameTakesAccount
+//   // and fills dialog.Account and dialog.Password
 //   int32_t exit_code = dialog.Run(GetActiveWindow());
 //
 // Results: 0 game started (or manual download chosen), 1 the run handed over
@@ -25,6 +26,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "config/server_list.h"
+#include "config/switches.h"
 #include "engine/message_sink.h"
 #include "engine/status_channel.h"
 #include "engine/update_worker.h"
@@ -32,7 +35,6 @@
 #include "ui/main/clock.h"
 #include "ui/main/launch_game.h"
 #include "ui/main/progress_display.h"
-#include "ui/main/server_list.h"
 #include "ui/main/switches.h"
 #include "ui/skin/bitmap_button.h"
 #include "ui/skin/gdi_handles.h"
@@ -69,7 +71,9 @@ public:
 
     void SetSettingsHook(SettingsHook hook) { settings_hook_ = hook; }
 
-    char Account[kAccountBytes] = {};    // from the command line when RunType is 1
+    // Whether the start button passes account and password to the game.
+    bool GameTakesAccount = false;
+    char Account[kAccountBytes] = {};    // from the command line when the game takes it
     char Password[kPasswordBytes] = {};  // likewise
 
 private:
@@ -109,16 +113,16 @@ private:
 
     const Clock& clock_;
     HWND dialog_ = nullptr;
-    Switches switches_;
+    config::Switches switches_;
     SkinChoice skin_{};
-    std::unique_ptr<ServerList> servers_;  // about 50 KB, so on the heap
-    int32_t SelectedAddress = kNoAddress;
+    std::unique_ptr<config::ServerList> servers_;  // about 50 KB, so on the heap
+    int32_t SelectedAddress = config::kNoAddress;
     int32_t CountdownTicks = 0;
 
     HWND StatusText = nullptr;
     HWND ServerLabel = nullptr;
     HWND Browser = nullptr;
-    HWND ServerButtons[kMaxServerEntries] = {};
+    HWND ServerButtons[config::kMaxServerEntries] = {};
     skin::ProgressBar Progress;
     skin::BitmapButton start_button_;
     skin::BitmapButton settings_button_;
