@@ -10,6 +10,7 @@
 #include "ui/main/control_host.h"
 #include "ui/skin/dialog_layout.h"
 #include "ui/skin/manual_download_dialog.h"
+#include "ui/skin/panel_layout.h"
 #include "ui/skin/region_from_bitmap.h"
 #include "ui/skin/resource.h"
 #include "ui/skin/skin_paint.h"
@@ -191,6 +192,8 @@ void MainDialog::RescaleControls() {
     SetWindowPos(ServerButtons[1], nullptr, first.right, first.top, first.right - first.left,
                  first.bottom - first.top, SWP_NOZORDER | SWP_NOACTIVATE);
     skin::RescaleControl(dialog_, Browser, dpi);
+    // The narrow panels are too small for the template's places.
+    if (skin::WearsPanelLayout(skin_.background_bitmap)) skin::PlaceOnPanel(dialog_);
 }
 
 INT_PTR MainDialog::OnStaticColour(HDC dc, HWND control) {

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/crc32.h"
 #include "tests/support/game_folder.h"
@@ -120,6 +121,66 @@ protected:
     testsupport::GameFolder folder;
     std::unique_ptr<ChildProcess> updater;
 };
+
+// The points of a control's window rectangle that lie outside its top-level
+// window's shape, sampled every few pixels and along all four edges; the first
+// one found goes to *first.
+// Every few pixels from low to high - 1, the last one included.
+std::vector<int> Samples(LONG low, LONG high) {
+    std::vector<int> at;
+    for (LONG v = low; v < high - 1; v += 3) at.push_back(v);
+    if (high > low) at.push_back(high - 1);
+    return at;
+}
+
+// The points of a control's window rectangle that lie outside its top-level
+// window's shape (shape in window coordinates, frame the window's rectangle);
+// the first one found goes to *first.
+int PointsOffTheShape(HWND control, HRGN shape, const RECT& frame, POINT* first) {
+    RECT r;
+    GetWindowRect(control, &r);
+    int off = 0;
+    for (int y : Samples(r.top, r.bottom)) {
+        for (int x : Samples(r.left, r.right)) {
+            if (PtInRegion(shape, x - frame.left, y - frame.top)) continue;
+            if (off++ == 0) *first = POINT{x - frame.left, y - frame.top};
+        }
+    }
+    return off;
+}
+
+// Every visible control of the real window lies on the window's shape, for
+// every skin: the narrow panels are much smaller than the template's layout.
+TEST_F(MainWindowTest, EveryControlLiesOnTheShapeOfEverySkin) {
+    for (int nbgtype = -1; nbgtype <= 5; ++nbgtype) {
+        SCOPED_TRACE(nbgtype);
+        // The countdown shows the most: both server buttons and their label.
+        Configure(1, nbgtype, "http://127.0.0.1:1/nothing", "http://127.0.0.1:1/nothing");
+        HWND window = Start();
+        ASSERT_NE(window, nullptr);
+        EXPECT_TRUE(testsupport::WaitForControlText(
+            window, kStatus, "9 秒后自动连接当前选中的服务器进行升级！", kWaitMs));
+        RECT frame;
+        ASSERT_TRUE(GetWindowRect(window, &frame));
+        HRGN shape = CreateRectRgn(0, 0, 0, 0);
+        ASSERT_NE(GetWindowRgn(window, shape), ERROR) << "every skin shapes the window";
+        int visible = 0;
+        for (HWND child = GetWindow(window, GW_CHILD); child != nullptr;
+             child = GetWindow(child, GW_HWNDNEXT)) {
+            if (!IsWindowVisible(child)) continue;
+            ++visible;
+            POINT first{};
+            EXPECT_EQ(PointsOffTheShape(child, shape, frame, &first), 0)
+                << "control " << static_cast<int16_t>(GetDlgCtrlID(child)) << ", first at ("
+                << first.x << ", " << first.y << ") of the window";
+        }
+        DeleteObject(shape);
+        EXPECT_EQ(visible, 12) << "every control of the template is shown";
+        EXPECT_TRUE(Screenshot(window, "main_shape_nbgtype" + std::to_string(nbgtype) + ".png"));
+        ASSERT_EQ(testsupport::ClickControl(window, kClose), ClickResult::kClicked);
+        EXPECT_EQ(ExitCode(), 1022u);
+    }
+}
 
 // Every skin through countdown, download and completion; the first one also
 // starts the game.
