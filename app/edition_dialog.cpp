@@ -71,7 +71,7 @@ void EditionDialog::Open() {
     Background.Reset(skin::LoadSkinBitmap(IDB_EDITION_SKIN));
     skin::ShapeWindowFromBitmap(dialog_, Background.get());
 
-    EditionChoice choice = ReadEditionChoice();
+    config::EditionChoice choice = config::ReadEditionChoice();
     if (!ListEntries(&choice)) return;
 
     EnableWindow(Lists[0], Indices[0].Count > 0);
@@ -94,17 +94,17 @@ void EditionDialog::Open() {
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-bool EditionDialog::ListEntries(EditionChoice* choice) {
-    const int32_t count = ReadEditionCount();
-    for (int32_t i = 0; i < count && i < kMaxEditions; ++i) {
-        const EditionEntry entry = ReadEditionEntry(i);
-        if (!EditionPresent(entry)) {
+bool EditionDialog::ListEntries(config::EditionChoice* choice) {
+    const int32_t count = config::ReadEditionCount();
+    for (int32_t i = 0; i < count && i < config::kMaxEditions; ++i) {
+        const config::EditionEntry entry = config::ReadEditionEntry(i);
+        if (!config::EditionPresent(entry)) {
             // The remembered entry is gone: fall back to the first of list 1009.
             if (i == choice->LastSel && entry.Kind == choice->LastSelType)
-                *choice = EditionChoice{};
+                *choice = config::EditionChoice{};
             continue;
         }
-        if (entry.Kind != kEditionKindFree && entry.Kind != kEditionKindSecond) {
+        if (entry.Kind != config::kEditionKindFree && entry.Kind != config::kEditionKindSecond) {
             MessageBoxA(dialog_, "server type error", "error", MB_OK);
             EndDialog(dialog_, kEditionDialogCancelled);
             return false;
@@ -118,10 +118,10 @@ bool EditionDialog::ListEntries(EditionChoice* choice) {
 }
 
 void EditionDialog::ShowPage(int32_t position) {
-    char url[kPageUrlBytes];
-    ReadPageUrl(position, url);
-    char target[kPageTargetBytes];
-    if (!FormPageTarget(url, target)) return;
+    char url[config::kPageUrlBytes];
+    config::ReadPageUrl(position, url);
+    char target[config::kPageTargetBytes];
+    if (!config::FormPageTarget(url, target)) return;
     mainwin::AtlBrowser browser(Browser);
     browser.Navigate(target);
 }
@@ -136,7 +136,7 @@ void EditionDialog::OnOk() {
         EndDialog(dialog_, kEditionDialogCancelled);
         return;
     }
-    SaveEditionChoice(!free_zone, static_cast<int32_t>(position));
+    config::SaveEditionChoice(!free_zone, static_cast<int32_t>(position));
     EndDialog(dialog_, Indices[kind].Items[position]);
 }
 

@@ -19,7 +19,7 @@
 
 #include <cstdint>
 
-#include "app/edition_config.h"
+#include "config/edition_config.h"
 #include "ui/skin/bitmap_button.h"
 #include "ui/skin/gdi_handles.h"
 #include "ui/skin/modal_dialog.h"
@@ -36,13 +36,13 @@ private:
     INT_PTR Handle(UINT message, WPARAM wparam, LPARAM lparam) override;
     void Open();
     // False when the dialog has already ended (a bad kind).
-    bool ListEntries(EditionChoice* choice);
+    bool ListEntries(config::EditionChoice* choice);
     void ShowPage(int32_t position);
     void OnOk();
 
     // The entry indices in list order, per EditionKind.
     struct IndexArray {
-        int32_t Items[kMaxEditions];
+        int32_t Items[config::kMaxEditions];
         int32_t Count;
     };
 

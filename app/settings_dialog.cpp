@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "ui/main/config_file.h"
+#include "config/current_directory.h"
 #include "ui/skin/bitmap_button.h"
 #include "ui/skin/dialog_layout.h"
 #include "ui/skin/gdi_handles.h"
@@ -128,15 +128,14 @@ void SettingsDialog::Open() {
     cancel_button_.Setup(dialog_, IDCANCEL, skin::kStripCloseWide);
     browse_button_.Setup(dialog_, IDC_BROWSE, skin::kStripBrowse);
 
-    const ClientSettings settings = LoadClientSettings();
+    const config::ClientSettings settings = config::LoadClientSettings();
     CheckRadioButton(dialog_, IDC_WINDOWED, IDC_FULL_SCREEN,
                      settings.FullScreen ? IDC_FULL_SCREEN : IDC_WINDOWED);
     CheckRadioButton(dialog_, IDC_RESOLUTION_800, IDC_RESOLUTION_1024,
                      settings.HighResolution ? IDC_RESOLUTION_1024 : IDC_RESOLUTION_800);
-    char directory[mainwin::kMaxConfigPathBytes];
-    const DWORD length = GetCurrentDirectoryA(sizeof directory, directory);
-    if (length == 0 || length >= sizeof directory) directory[0] = '\0';
-    char text[kCapPathBytes];
+    char directory[config::kMaxConfigPathBytes];
+    config::ReadCurrentDirectory(directory);  // empty when unreadable
+    char text[config::kCapPathBytes];
     FormFolderBoxText(settings.CapPath, directory, text);
     SetDlgItemTextA(dialog_, IDC_SCREENSHOT_FOLDER, text);
     Rescale();
@@ -168,7 +167,7 @@ int CALLBACK SelectStartFolder(HWND browser, UINT message, LPARAM, LPARAM folder
 }
 
 void SettingsDialog::Browse() {
-    char folder[kMaxCapPathWriteBytes + 1];
+    char folder[config::kMaxCapPathWriteBytes + 1];
     GetDlgItemTextA(dialog_, IDC_SCREENSHOT_FOLDER, folder, sizeof folder);
     // One level only; a folder made here stays whatever the player does next.
     const bool exists = CreateDirectoryA(folder, nullptr) != 0 ||
@@ -190,12 +189,13 @@ void SettingsDialog::Browse() {
 }
 
 void SettingsDialog::Save() {
-    ClientSettings settings;
+    config::ClientSettings settings;
     settings.FullScreen = IsDlgButtonChecked(dialog_, IDC_FULL_SCREEN) == BST_CHECKED;
     settings.HighResolution = IsDlgButtonChecked(dialog_, IDC_RESOLUTION_1024) == BST_CHECKED;
-    GetDlgItemTextA(dialog_, IDC_SCREENSHOT_FOLDER, settings.CapPath, kMaxCapPathWriteBytes + 1);
+    GetDlgItemTextA(dialog_, IDC_SCREENSHOT_FOLDER, settings.CapPath,
+                    config::kMaxCapPathWriteBytes + 1);
     // A read-only file keeps its old values; the dialog ends as after any OK.
-    SaveClientSettings(settings);
+    config::SaveClientSettings(settings);
 }
 
 }  // namespace
@@ -208,14 +208,14 @@ int32_t RunSettingsDialog(HWND owner) {
 void OpenSettingsDialog(HWND owner) { RunSettingsDialog(owner); }
 
 void FormFolderBoxText(const char* cap_path, const char* current_directory,
-                       char (&out)[kCapPathBytes]) {
+                       char (&out)[config::kCapPathBytes]) {
     const bool drive_path = cap_path[0] != '\0' && cap_path[1] == ':';
     int written = -1;
     if (!drive_path && current_directory[0] != '\0') {
         written = std::snprintf(out, sizeof out, "%s%s%s", current_directory,
                                 cap_path[0] == '\\' ? "" : "\\", cap_path);
     }
-    if (drive_path || written < 0 || static_cast<size_t>(written) > kMaxCapPathWriteBytes) {
+    if (drive_path || written < 0 || static_cast<size_t>(written) > config::kMaxCapPathWriteBytes) {
         std::snprintf(out, sizeof out, "%s", cap_path);
     }
 }

@@ -1,6 +1,6 @@
 // SettingsDialog (template 100): the game client's display mode, window
 // resolution and screenshot folder, as config.ini [Client] FullScreen,
-// HighResolution and CapPath (app/client_config.h). Read when it opens,
+// HighResolution and CapPath (config/client_config.h). Read when it opens,
 // written once on OK, untouched on Cancel. The updater itself uses none of them.
 //
 // The main window's settings button runs it (mainwin::MainDialog::SetSettingsHook):
@@ -15,7 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "app/client_config.h"
+#include "config/client_config.h"
 
 namespace app {
 
@@ -36,6 +36,6 @@ void OpenSettingsDialog(HWND owner);
 // (kMaxCapPathWriteBytes), the value itself is shown: it is relative to the
 // current directory, so writing it back keeps the same folder.
 void FormFolderBoxText(const char* cap_path, const char* current_directory,
-                       char (&out)[kCapPathBytes]);
+                       char (&out)[config::kCapPathBytes]);
 
 }  // namespace app

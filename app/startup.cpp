@@ -7,18 +7,17 @@
 #include <objbase.h>
 #include <shellapi.h>
 
-#include <cstdio>
 #include <memory>
 
-#include "app/client_config.h"
 #include "app/command_line.h"
-#include "app/crash_report_address.h"
 #include "app/dump/dump_exports.h"
-#include "app/edition_config.h"
 #include "app/edition_dialog.h"
 #include "app/settings_dialog.h"
+#include "config/client_config.h"
+#include "config/crash_report_address.h"
+#include "config/current_directory.h"
+#include "config/edition_config.h"
 #include "ui/main/clock.h"
-#include "ui/main/config_file.h"
 #include "ui/main/control_host.h"
 #include "ui/main/main_dialog.h"
 
@@ -34,7 +33,7 @@ constexpr char kUsageText[] = "Usage: XX.exe Account password";
 constexpr char kErrorTitle[] = "Error";
 
 // The crash reporter may keep this pointer: it lives as long as the process.
-char CrashReportAddress[kCrashReportAddressBytes];
+char CrashReportAddress[config::kCrashReportAddressBytes];
 
 bool GameRuns() {
     HANDLE semaphore = OpenSemaphoreA(SEMAPHORE_ALL_ACCESS, FALSE, kGameSemaphore);
@@ -65,7 +64,7 @@ public:
     ~Held() { Release(); }
 
     void StartCrashReporter() {
-        ReadCrashReportAddress(CrashReportAddress);
+        config::ReadCrashReportAddress(CrashReportAddress);
         crash_reporter_ = LoadLibraryA(dump::kLibraryName);
         if (crash_reporter_ == nullptr) return;
         auto set_address = reinterpret_cast<dump::SetPostServerAddressFn>(reinterpret_cast<void*>(
@@ -116,13 +115,10 @@ private:
 };
 
 int32_t HandOff(int32_t edition, Held* held) {
-    char key[32];
-    std::snprintf(key, sizeof key, "DirName%d", static_cast<int>(edition));
-    char dir[kEditionDirBytes];
-    mainwin::ReadConfigString(mainwin::kUpdateConfigFile, kEditionSection, key, "", dir,
-                              sizeof dir);
-    char client[kClientPathBytes];
-    if (!FormClientPath(dir, client) || !PathPresent(client)) {
+    const config::EditionEntry entry = config::ReadEditionEntry(edition);
+    const char* dir = entry.Dir;
+    char client[config::kClientPathBytes];
+    if (!config::FormClientPath(dir, client) || !config::PathPresent(client)) {
         MessageBoxA(nullptr, kIncompleteEditionText, kErrorTitle, MB_OK);
         held->Release();
         return edition;
@@ -131,13 +127,9 @@ int32_t HandOff(int32_t edition, Held* held) {
     // Started by its full path in the new directory: a bare name could be
     // found beside update.exe first, which is this directory's own client.
     char program[MAX_PATH];
-    char directory[MAX_PATH];
     if (_chdir(dir) != 0) return kExitHandedOver;
-    const DWORD length = GetCurrentDirectoryA(sizeof directory, directory);
-    if (length == 0 || length >= sizeof directory) return kExitHandedOver;
-    const int written =
-        std::snprintf(program, sizeof program, "%s\\%s", directory, kEditionClientProgram);
-    if (written < 0 || static_cast<size_t>(written) >= sizeof program) return kExitHandedOver;
+    if (!config::FormCurrentDirPath(config::kEditionClientProgram, program, sizeof program))
+        return kExitHandedOver;
     ShellExecuteA(nullptr, "open", program, nullptr, nullptr, SW_SHOWNORMAL);
     return kExitHandedOver;
 }
@@ -157,7 +149,7 @@ int32_t RunUpdater(const char* arguments) {
     }
     held.SetUpWindowThread();
 
-    if (ReadEditionCount() > 0) {
+    if (config::ReadEditionCount() > 0) {
         int32_t edition;
         {
             EditionDialog dialog;
@@ -174,7 +166,7 @@ int32_t RunUpdater(const char* arguments) {
     // account and password for the whole run.
     mainwin::SystemClock clock;
     std::unique_ptr<mainwin::MainDialog> dialog(new mainwin::MainDialog(clock));
-    if (ReadRunType() == 1 &&
+    if (config::ReadRunType() == 1 &&
         TakeAccountArguments(arguments, dialog->Account, sizeof dialog->Account, dialog->Password,
                              sizeof dialog->Password) != AccountArguments::kTaken) {
         MessageBoxA(nullptr, kUsageText, kErrorTitle, MB_OK);

@@ -4,8 +4,8 @@
 #include <exdisp.h>
 #include <oleauto.h>
 
+#include "config/page_and_game_config.h"
 #include "ui/main/control_host.h"
-#include "ui/main/page_and_game_config.h"
 
 namespace mainwin {
 
@@ -37,8 +37,9 @@ private:
 bool AtlBrowser::Navigate(const char* address) {
     WebBrowser browser(host_);
     if (browser.get() == nullptr) return false;
-    wchar_t wide[kAnnounceBytes];
-    if (MultiByteToWideChar(CP_ACP, 0, address, -1, wide, kAnnounceBytes) <= 0) wide[0] = L'\0';
+    wchar_t wide[config::kAnnounceBytes];
+    if (MultiByteToWideChar(CP_ACP, 0, address, -1, wide, config::kAnnounceBytes) <= 0)
+        wide[0] = L'\0';
     BSTR url = SysAllocString(wide);
     VARIANT empty;
     VariantInit(&empty);

@@ -3,12 +3,12 @@
 
 #include <cstdio>
 
-#include "app/client_config.h"
+#include "config/client_config.h"
 
 namespace mainwin {
 
 bool FormGameCommandLine(const char* game_command, bool pass_account, const char* account,
-                         const char* password, char (&out)[kGameCommandBytes]) {
+                         const char* password, char (&out)[config::kGameCommandBytes]) {
     const int length =
         pass_account ? std::snprintf(out, sizeof out, "%s %s %s", game_command, account, password)
                      : std::snprintf(out, sizeof out, "%s", game_command);
@@ -20,11 +20,11 @@ bool FormGameCommandLine(const char* game_command, bool pass_account, const char
 }
 
 bool LaunchGame(HWND owner, const char* account, const char* password) {
-    char game[kGameCommandBytes];
-    ReadGameCommand(game);
-    char command_line[kGameCommandBytes];
+    char game[config::kGameCommandBytes];
+    config::ReadGameCommand(game);
+    char command_line[config::kGameCommandBytes];
     bool started =
-        FormGameCommandLine(game, app::GameTakesAccount(), account, password, command_line);
+        FormGameCommandLine(game, config::GameTakesAccount(), account, password, command_line);
     if (started) {
         STARTUPINFOA startup{};
         startup.cb = sizeof startup;

@@ -7,7 +7,7 @@
 
 #include <cstddef>
 
-#include "ui/main/page_and_game_config.h"
+#include "config/page_and_game_config.h"
 
 namespace mainwin {
 
@@ -17,10 +17,10 @@ constexpr size_t kPasswordBytes = 64;
 
 // The command line: the game command alone, or "<game> <account> <password>"
 // joined by single blanks, without quotes. False (out empty) when it does not
-// fit kGameCommandBytes: a cut command would start the game with a wrong
+// fit config::kGameCommandBytes: a cut command would start the game with a wrong
 // account or password, so it is not started at all.
 bool FormGameCommandLine(const char* game_command, bool pass_account, const char* account,
-                         const char* password, char (&out)[kGameCommandBytes]);
+                         const char* password, char (&out)[config::kGameCommandBytes]);
 
 // Reads the two keys, forms the command line and starts the game in the
 // current directory; the process and thread handles are closed at once. On

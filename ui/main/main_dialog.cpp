@@ -32,7 +32,7 @@ struct ButtonPlan {
 }  // namespace
 
 MainDialog::MainDialog(const Clock& clock)
-    : clock_(clock), servers_(new ServerList), progress_(*this, clock) {}
+    : clock_(clock), servers_(new config::ServerList), progress_(*this, clock) {}
 
 MainDialog::~MainDialog() {
     DiscardWorker();
@@ -111,7 +111,7 @@ void MainDialog::Open() {
     SendMessageA(dialog_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big_icon_));
     SendMessageA(dialog_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small_icon_));
 
-    switches_ = LoadSwitches();
+    switches_ = config::LoadSwitches();
     skin_ = SkinFor(switches_.nbgtype);
     SetUpButtons();
 
@@ -164,7 +164,7 @@ void MainDialog::SetUpButtons() {
 void MainDialog::SetUpServerButtons() {
     ServerButtons[0] = GetDlgItem(dialog_, IDC_SERVER_1);
     ServerButtons[1] = GetDlgItem(dialog_, IDC_SERVER_2);
-    LoadServerList(servers_.get());
+    config::LoadServerList(servers_.get());
     const int show = ShowsServerChoice(switches_.bUpdateTimeandSelect) ? SW_SHOW : SW_HIDE;
     for (int32_t i = 0; i < servers_->ServerCount; ++i) {
         SetWindowTextA(ServerButtons[i], servers_->Titles[i]);
@@ -259,13 +259,13 @@ void MainDialog::StartUpdate() {
     const int32_t entry = SelectedEntry();
     // An entry without any address is as unusable as no entry at all.
     const int32_t slot = entry < servers_->ServerCount
-                             ? ChooseAddress(*servers_, entry, clock_.NowSeconds())
-                             : kNoAddress;
-    if (slot == kNoAddress) {
+                             ? config::ChooseAddress(*servers_, entry, clock_.NowSeconds())
+                             : config::kNoAddress;
+    if (slot == config::kNoAddress) {
         MessageBoxA(dialog_, kInvalidServer, "", MB_OK);
         return;
     }
-    SaveCurrentSelection(entry);
+    config::SaveCurrentSelection(entry);
     DiscardWorker();
     channel_.reset(new engine::StatusChannel(engine::kInitialChannelCapacity));
     SelectedAddress = slot;

@@ -25,6 +25,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "config/server_list.h"
+#include "config/switches.h"
 #include "engine/message_sink.h"
 #include "engine/status_channel.h"
 #include "engine/update_worker.h"
@@ -32,7 +34,6 @@
 #include "ui/main/clock.h"
 #include "ui/main/launch_game.h"
 #include "ui/main/progress_display.h"
-#include "ui/main/server_list.h"
 #include "ui/main/switches.h"
 #include "ui/skin/bitmap_button.h"
 #include "ui/skin/gdi_handles.h"
@@ -109,16 +110,16 @@ private:
 
     const Clock& clock_;
     HWND dialog_ = nullptr;
-    Switches switches_;
+    config::Switches switches_;
     SkinChoice skin_{};
-    std::unique_ptr<ServerList> servers_;  // about 50 KB, so on the heap
-    int32_t SelectedAddress = kNoAddress;
+    std::unique_ptr<config::ServerList> servers_;  // about 50 KB, so on the heap
+    int32_t SelectedAddress = config::kNoAddress;
     int32_t CountdownTicks = 0;
 
     HWND StatusText = nullptr;
     HWND ServerLabel = nullptr;
     HWND Browser = nullptr;
-    HWND ServerButtons[kMaxServerEntries] = {};
+    HWND ServerButtons[config::kMaxServerEntries] = {};
     skin::ProgressBar Progress;
     skin::BitmapButton start_button_;
     skin::BitmapButton settings_button_;

@@ -1,26 +1,15 @@
-// switch.ini and the decisions that hang on its two switches.
+// The decisions that hang on the two switches of switch.ini.
 #include "ui/main/switches.h"
-
-#include "ui/main/config_file.h"
 
 namespace mainwin {
 
 namespace {
 
-constexpr char kSection[] = "switch";
 constexpr uint32_t kBlack = 0x000000;
 constexpr uint32_t kWhite = 0xFFFFFF;
 constexpr uint32_t kLightBlue = 0xFFD200;  // red 0, green 210, blue 255
 
 }  // namespace
-
-Switches LoadSwitches() {
-    Switches switches;
-    switches.bUpdateTimeandSelect =
-        ReadConfigInt(kSwitchFile, kSection, "bUpdateTimeandSelect", switches.bUpdateTimeandSelect);
-    switches.nbgtype = ReadConfigInt(kSwitchFile, kSection, "nbgtype", switches.nbgtype);
-    return switches;
-}
 
 UpdateStart ChooseUpdateStart(int32_t bUpdateTimeandSelect, int32_t server_count) {
     if (server_count < 1) return UpdateStart::kNoServerList;

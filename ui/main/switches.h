@@ -1,19 +1,11 @@
-// The two switches of switch.ini [switch], and what the main window makes of
-// them: how an update starts, whether the player chooses the server, and which
-// skin the window wears. Read once when the window opens.
+// What the main window makes of the two switches of switch.ini
+// (config/switches.h): how an update starts, whether the player chooses the
+// server, and which skin the window wears.
 #pragma once
 
 #include <cstdint>
 
 namespace mainwin {
-
-struct Switches {
-    int32_t bUpdateTimeandSelect = 1;  // how an update starts (ChooseUpdateStart)
-    int32_t nbgtype = 0;               // skin type (SkinFor)
-};
-
-// A missing file, section or key keeps the default above.
-Switches LoadSwitches();
 
 enum class UpdateStart {
     kNoServerList,   // no entries: nothing can start

@@ -27,7 +27,7 @@ TEST(FormGameCommandLineTest, Cases) {
         {"C:\\Program Files\\g.exe", true, "a", "b", "C:\\Program Files\\g.exe a b"},
     };
     for (const auto& c : cases) {
-        char out[mainwin::kGameCommandBytes];
+        char out[config::kGameCommandBytes];
         EXPECT_TRUE(mainwin::FormGameCommandLine(c.game, c.pass, c.account, c.password, out));
         EXPECT_STREQ(out, c.expected);
     }
@@ -36,7 +36,7 @@ TEST(FormGameCommandLineTest, Cases) {
 TEST(FormGameCommandLineTest, ACommandThatDoesNotFitIsRefusedNotCut) {
     const std::string game(200, 'g');
     const std::string password(60, 'p');
-    char out[mainwin::kGameCommandBytes];
+    char out[config::kGameCommandBytes];
     EXPECT_FALSE(
         mainwin::FormGameCommandLine(game.c_str(), true, "account", password.c_str(), out));
     EXPECT_STREQ(out, "");

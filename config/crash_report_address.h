@@ -10,7 +10,7 @@
 
 #include <cstddef>
 
-namespace app {
+namespace config {
 
 // The address buffer the process entry keeps for the life of the process.
 constexpr size_t kCrashReportAddressBytes = 1024;
@@ -36,4 +36,4 @@ void FormCrashReportAddress(const char* host, char (&out)[kCrashReportAddressByt
 // The same with the host read from updatecfg.ini of the current directory.
 void ReadCrashReportAddress(char (&out)[kCrashReportAddressBytes]);
 
-}  // namespace app
+}  // namespace config

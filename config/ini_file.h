@@ -1,29 +1,23 @@
 // The game directory's INI files, read and written one key at a time through
 // the private-profile services.
 //
-// Every call forms the file's path anew as "<current directory>\<file name>",
-// so the files always follow the process's working directory (the game
-// directory), never the executable's. When the current directory and the name
-// do not fit kMaxConfigPathBytes there is no path: reads return their defaults
-// and writes do nothing. A bare file name is never handed on, because the
-// profile services would then use the Windows directory instead.
+// Every call forms the file's path anew as "<current directory>\<file name>"
+// (config/current_directory.h), so the files always follow the process's
+// working directory (the game directory), never the executable's. When the
+// path does not fit kMaxConfigPathBytes there is no path: reads return their
+// defaults and writes do nothing. A bare file name is never handed on,
+// because the profile services would then use the Windows directory instead.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
-namespace mainwin {
+#include "config/current_directory.h"
+
+namespace config {
 
 constexpr char kUpdateConfigFile[] = "updatecfg.ini";
 constexpr char kSwitchFile[] = "switch.ini";
-
-// The current directory is read into this many bytes, and the joined path,
-// terminator included, must fit them too.
-constexpr size_t kMaxConfigPathBytes = 300;
-
-// Writes "<current directory>\<file_name>" into out; false (out empty) when
-// the directory cannot be read or the path does not fit.
-bool FormConfigPath(const char* file_name, char (&out)[kMaxConfigPathBytes]);
 
 // A missing file, section or key gives default_value; the text is decimal and
 // may be negative.
@@ -39,4 +33,4 @@ void ReadConfigString(const char* file_name, const char* section, const char* ke
 bool WriteConfigString(const char* file_name, const char* section, const char* key,
                        const char* value);
 
-}  // namespace mainwin
+}  // namespace config

@@ -3,13 +3,12 @@
 //
 // RunType is read each time it is needed (start-up and game launch); the three
 // settings are read when the settings dialog opens and written on its OK.
-// This library depends only on main_config, so the main window may use it too.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
-namespace app {
+namespace config {
 
 constexpr char kClientConfigFile[] = "config.ini";
 constexpr size_t kCapPathBytes = 300;
@@ -39,4 +38,4 @@ ClientSettings LoadClientSettings();
 // False when a key could not be written.
 bool SaveClientSettings(const ClientSettings& settings);
 
-}  // namespace app
+}  // namespace config

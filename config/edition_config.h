@@ -2,13 +2,13 @@
 // each edition with a directory of its own holding its client "Zelmoria.exe".
 //
 // Keys are read one at a time, when needed, from the file in the current
-// directory (ui/main/config_file.h); only LastSelType and LastSel are written.
+// directory (config/ini_file.h); only LastSelType and LastSel are written.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
-namespace app {
+namespace config {
 
 constexpr char kEditionSection[] = "ServerType";
 constexpr char kEditionClientProgram[] = "Zelmoria.exe";
@@ -71,4 +71,4 @@ bool EditionPresent(const EditionEntry& entry);
 bool FormPageTarget(const char* url, char (&out)[kPageTargetBytes]);
 void ReadPageUrl(int32_t position, char (&out)[kPageUrlBytes]);
 
-}  // namespace app
+}  // namespace config

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "app/client_config.h"
+#include "config/client_config.h"
 #include "tests/support/game_folder.h"
 
 namespace {
@@ -37,8 +37,8 @@ TEST_F(ClientConfigTest, RunType) {
         if (c.ini != nullptr) {
             ASSERT_TRUE(folder_.Write("config.ini", c.ini));
         }
-        EXPECT_EQ(app::ReadRunType(), c.run_type);
-        EXPECT_EQ(app::GameTakesAccount(), c.takes_account);
+        EXPECT_EQ(config::ReadRunType(), c.run_type);
+        EXPECT_EQ(config::GameTakesAccount(), c.takes_account);
     }
 }
 
@@ -65,7 +65,7 @@ TEST_F(ClientConfigTest, SettingsWithDefaults) {
         if (c.ini != nullptr) {
             ASSERT_TRUE(folder_.Write("config.ini", c.ini));
         }
-        app::ClientSettings settings = app::LoadClientSettings();
+        config::ClientSettings settings = config::LoadClientSettings();
         EXPECT_EQ(settings.FullScreen, c.full_screen);
         EXPECT_EQ(settings.HighResolution, c.high_resolution);
         EXPECT_STREQ(settings.CapPath, c.cap_path);
@@ -75,10 +75,10 @@ TEST_F(ClientConfigTest, SettingsWithDefaults) {
 TEST_F(ClientConfigTest, SavedAsZeroOrOneAndOtherKeysKept) {
     ASSERT_TRUE(
         folder_.Write("config.ini", "[Client]\r\nRunType=1\r\nFullScreen=5\r\nVolume=7\r\n"));
-    app::ClientSettings settings = app::LoadClientSettings();
+    config::ClientSettings settings = config::LoadClientSettings();
     settings.HighResolution = true;
     std::snprintf(settings.CapPath, sizeof settings.CapPath, "%s", "截图");
-    ASSERT_TRUE(app::SaveClientSettings(settings));
+    ASSERT_TRUE(config::SaveClientSettings(settings));
 
     std::string text;
     ASSERT_TRUE(folder_.Read("config.ini", &text));
@@ -88,24 +88,24 @@ TEST_F(ClientConfigTest, SavedAsZeroOrOneAndOtherKeysKept) {
     EXPECT_NE(text.find("RunType=1"), std::string::npos);
     EXPECT_NE(text.find("Volume=7"), std::string::npos);
 
-    app::ClientSettings again = app::LoadClientSettings();
+    config::ClientSettings again = config::LoadClientSettings();
     EXPECT_TRUE(again.FullScreen);
     EXPECT_TRUE(again.HighResolution);
     EXPECT_STREQ(again.CapPath, "\xbd\xd8\xcd\xbc");
 }
 
 TEST_F(ClientConfigTest, SaveCreatesTheFileAndCutsTheFolder) {
-    app::ClientSettings settings;
+    config::ClientSettings settings;
     std::string long_path(299, 'p');
     std::snprintf(settings.CapPath, sizeof settings.CapPath, "%s", long_path.c_str());
-    ASSERT_TRUE(app::SaveClientSettings(settings));
+    ASSERT_TRUE(config::SaveClientSettings(settings));
 
     std::string text;
     ASSERT_TRUE(folder_.Read("config.ini", &text));
     EXPECT_NE(text.find("[Client]"), std::string::npos);
     EXPECT_NE(text.find("FullScreen=0"), std::string::npos);
     EXPECT_NE(text.find("HighResolution=0"), std::string::npos);
-    EXPECT_EQ(app::LoadClientSettings().CapPath, std::string(298, 'p'));
+    EXPECT_EQ(config::LoadClientSettings().CapPath, std::string(298, 'p'));
 }
 
 }  // namespace

@@ -1,14 +1,14 @@
 // [ServerType] of updatecfg.ini and the presence test of an edition's client.
-#include "app/edition_config.h"
+#include "config/edition_config.h"
 
 #include <windows.h>
 
 #include <cstdio>
 #include <cstring>
 
-#include "ui/main/config_file.h"
+#include "config/ini_file.h"
 
-namespace app {
+namespace config {
 
 namespace {
 
@@ -16,15 +16,14 @@ namespace {
 constexpr size_t kKeyBytes = 32;
 
 int32_t ReadInt(const char* key, int32_t default_value) {
-    return mainwin::ReadConfigInt(mainwin::kUpdateConfigFile, kEditionSection, key, default_value);
+    return ReadConfigInt(kUpdateConfigFile, kEditionSection, key, default_value);
 }
 
 void ReadNumberedString(const char* format, int32_t number, const char* default_value, char* out,
                         size_t out_bytes) {
     char key[kKeyBytes];
     std::snprintf(key, sizeof key, format, static_cast<int>(number));
-    mainwin::ReadConfigString(mainwin::kUpdateConfigFile, kEditionSection, key, default_value, out,
-                              out_bytes);
+    ReadConfigString(kUpdateConfigFile, kEditionSection, key, default_value, out, out_bytes);
 }
 
 }  // namespace
@@ -52,9 +51,8 @@ EditionChoice ReadEditionChoice() {
 void SaveEditionChoice(bool second_kind, int32_t position) {
     char text[16];
     std::snprintf(text, sizeof text, "%d", static_cast<int>(position));
-    mainwin::WriteConfigString(mainwin::kUpdateConfigFile, kEditionSection, "LastSelType",
-                               second_kind ? "1" : "0");
-    mainwin::WriteConfigString(mainwin::kUpdateConfigFile, kEditionSection, "LastSel", text);
+    WriteConfigString(kUpdateConfigFile, kEditionSection, "LastSelType", second_kind ? "1" : "0");
+    WriteConfigString(kUpdateConfigFile, kEditionSection, "LastSel", text);
 }
 
 bool FormClientPath(const char* dir, char (&out)[kClientPathBytes]) {
@@ -82,16 +80,8 @@ bool EditionPresent(const EditionEntry& entry) {
 }
 
 bool FormPageTarget(const char* url, char (&out)[kPageTargetBytes]) {
-    out[0] = '\0';
-    int written;
-    if (std::strncmp(url, "http:", 5) == 0) {
-        written = std::snprintf(out, sizeof out, "%s", url);
-    } else {
-        char directory[mainwin::kMaxConfigPathBytes];
-        const DWORD length = GetCurrentDirectoryA(sizeof directory, directory);
-        if (length == 0 || length >= sizeof directory) return false;
-        written = std::snprintf(out, sizeof out, "%s\\%s", directory, url);
-    }
+    if (std::strncmp(url, "http:", 5) != 0) return FormCurrentDirPath(url, out, sizeof out);
+    const int written = std::snprintf(out, sizeof out, "%s", url);
     if (written < 0 || static_cast<size_t>(written) >= sizeof out) {
         out[0] = '\0';
         return false;
@@ -103,4 +93,4 @@ void ReadPageUrl(int32_t position, char (&out)[kPageUrlBytes]) {
     ReadNumberedString("url%d", position, kDefaultEditionPage, out, sizeof out);
 }
 
-}  // namespace app
+}  // namespace config

@@ -4,7 +4,7 @@
 
 #include <cstddef>
 
-namespace mainwin {
+namespace config {
 
 constexpr size_t kAnnounceBytes = 300;
 constexpr size_t kGameCommandBytes = 256;
@@ -24,4 +24,4 @@ void ReadAnnounceFallback(const char* section, char (&out)[kAnnounceBytes]);
 // [run] game_exe: the game's whole command line, passed on as it is written.
 void ReadGameCommand(char (&out)[kGameCommandBytes]);
 
-}  // namespace mainwin
+}  // namespace config

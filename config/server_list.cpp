@@ -1,11 +1,11 @@
 // Reading the server entries and backups of updatecfg.ini into fixed tables.
-#include "ui/main/server_list.h"
+#include "config/server_list.h"
 
 #include <cstdio>
 
-#include "ui/main/config_file.h"
+#include "config/ini_file.h"
 
-namespace mainwin {
+namespace config {
 
 namespace {
 
@@ -81,4 +81,4 @@ int32_t ChooseAddress(const ServerList& list, int32_t entry, uint32_t now_second
            static_cast<int32_t>(now_seconds % static_cast<uint32_t>(group.AddressCount));
 }
 
-}  // namespace mainwin
+}  // namespace config

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/crash_report_address.h"
+#include "config/crash_report_address.h"
 #include "tests/support/game_folder.h"
 
 namespace {
@@ -50,12 +50,12 @@ TEST(CrashReportAddressTest, HostDecidesOrDefaultTakesOver) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.host.substr(0, 80));
-        char out[app::kCrashReportAddressBytes];
+        char out[config::kCrashReportAddressBytes];
         std::memset(out, 'x', sizeof out);
-        app::FormCrashReportAddress(c.host.c_str(), out);
+        config::FormCrashReportAddress(c.host.c_str(), out);
         std::string expected = c.address.empty() ? kDefaultAddress : c.address;
         EXPECT_EQ(std::string(out), expected);
-        EXPECT_EQ(app::IsValidCrashReportHost(c.host.c_str()), !c.address.empty());
+        EXPECT_EQ(config::IsValidCrashReportHost(c.host.c_str()), !c.address.empty());
         // The rest of the buffer is zero-filled for the library that keeps it.
         bool zero_filled = true;
         for (size_t i = expected.size(); i < sizeof out; ++i) zero_filled &= out[i] == '\0';
@@ -90,8 +90,8 @@ TEST(CrashReportAddressTest, HostIsReadFromUpdateConfig) {
         if (!c.ini.empty()) {
             ASSERT_TRUE(folder.Write("updatecfg.ini", c.ini));
         }
-        char out[app::kCrashReportAddressBytes];
-        app::ReadCrashReportAddress(out);
+        char out[config::kCrashReportAddressBytes];
+        config::ReadCrashReportAddress(out);
         EXPECT_EQ(std::string(out), c.address);
     }
 }

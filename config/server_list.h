@@ -19,7 +19,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace mainwin {
+namespace config {
 
 constexpr int32_t kMaxServerEntries = 2;
 constexpr int32_t kAddressSlots = 64;
@@ -67,4 +67,4 @@ void SaveCurrentSelection(int32_t index);
 // addresses. kNoAddress when the entry does not exist or has no address.
 int32_t ChooseAddress(const ServerList& list, int32_t entry, uint32_t now_seconds);
 
-}  // namespace mainwin
+}  // namespace config

@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "config/server_list.h"
 #include "tests/support/game_folder.h"
-#include "ui/main/server_list.h"
 
 namespace {
 
-using mainwin::ChooseAddress;
-using mainwin::LoadServerList;
-using mainwin::ServerList;
+using config::ChooseAddress;
+using config::LoadServerList;
+using config::ServerList;
 
 // "[server<entry>] count=<n>" with addresses named "s<entry>-<j>".
 std::string Entry(int entry, int count, const char* title = nullptr) {
@@ -160,7 +160,7 @@ TEST_F(ServerListTest, BackupAddresses) {
         const char* count;
         int expected;
     };
-    const Case cases[] = {{"0", 0}, {"-1", 0}, {"2", 2}, {"40", mainwin::kMaxBackupAddresses}};
+    const Case cases[] = {{"0", 0}, {"-1", 0}, {"2", 2}, {"40", config::kMaxBackupAddresses}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.count);
         std::string ini = std::string("[backup]\r\ncount=") + c.count + "\r\n";
@@ -186,7 +186,7 @@ TEST_F(ServerListTest, SavedSelectionIsReadBack) {
     std::string ini = "; kept\r\n[run]\r\ngame_exe=game.exe -x\r\n" + Counts("2", "0") +
                       Entry(0, 1) + Entry(1, 1);
     ASSERT_TRUE(folder_.Write("updatecfg.ini", ini));
-    mainwin::SaveCurrentSelection(1);
+    config::SaveCurrentSelection(1);
     EXPECT_EQ(Load("")->cursel, 1);
 
     std::string text;
@@ -194,12 +194,12 @@ TEST_F(ServerListTest, SavedSelectionIsReadBack) {
     EXPECT_NE(text.find("cursel=1"), std::string::npos);
     EXPECT_NE(text.find("game_exe=game.exe -x"), std::string::npos);
 
-    mainwin::SaveCurrentSelection(0);
+    config::SaveCurrentSelection(0);
     EXPECT_EQ(Load("")->cursel, 0);
 }
 
 TEST_F(ServerListTest, SavingWithoutFileCreatesIt) {
-    mainwin::SaveCurrentSelection(1);
+    config::SaveCurrentSelection(1);
     std::string text;
     ASSERT_TRUE(folder_.Read("updatecfg.ini", &text));
     EXPECT_NE(text.find("[svrscount]"), std::string::npos);
@@ -232,8 +232,8 @@ TEST(ChooseAddressTest, ClockPicksASlotOfTheEntry) {
         {1, 0xFFFFFFFFu, 1},  // unsigned: 4294967295 mod 3 = 0
         {1, 0x80000000u, 3},  // 2147483648 mod 3 = 2, not a negative remainder
         {0, 12345, 0},
-        {2, 7, mainwin::kNoAddress},
-        {-1, 7, mainwin::kNoAddress},
+        {2, 7, config::kNoAddress},
+        {-1, 7, config::kNoAddress},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "entry " << c.entry << " t " << c.now);
@@ -244,9 +244,9 @@ TEST(ChooseAddressTest, ClockPicksASlotOfTheEntry) {
 TEST(ChooseAddressTest, NoAddressOutsideTheEntry) {
     auto list = std::make_unique<ServerList>(ChoiceList());
     list->ServerGroups[0] = {0, 0};  // an entry without addresses offers none
-    EXPECT_EQ(ChooseAddress(*list, 0, 5), mainwin::kNoAddress);
+    EXPECT_EQ(ChooseAddress(*list, 0, 5), config::kNoAddress);
     list->ServerGroups[1] = {3, 2};  // reaching past the filled slots
-    EXPECT_EQ(ChooseAddress(*list, 1, 5), mainwin::kNoAddress);
+    EXPECT_EQ(ChooseAddress(*list, 1, 5), config::kNoAddress);
 }
 
 TEST_F(ServerListTest, ChoiceStaysInsideEntriesCutByTheTable) {

@@ -1,9 +1,9 @@
 // The [announce], [announce_4W4W] and [run] keys of updatecfg.ini.
-#include "ui/main/page_and_game_config.h"
+#include "config/page_and_game_config.h"
 
-#include "ui/main/config_file.h"
+#include "config/ini_file.h"
 
-namespace mainwin {
+namespace config {
 
 void ReadAnnounceUrl(const char* section, char (&out)[kAnnounceBytes]) {
     ReadConfigString(kUpdateConfigFile, section, "url", kDefaultAnnounceUrl, out, sizeof out);
@@ -22,4 +22,4 @@ void ReadGameCommand(char (&out)[kGameCommandBytes]) {
     ReadConfigString(kUpdateConfigFile, "run", "game_exe", kDefaultGameCommand, out, sizeof out);
 }
 
-}  // namespace mainwin
+}  // namespace config

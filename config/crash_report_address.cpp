@@ -1,12 +1,12 @@
 // Validation of the configured crash-report host and formation of the address.
-#include "app/crash_report_address.h"
+#include "config/crash_report_address.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "ui/main/config_file.h"
+#include "config/ini_file.h"
 
-namespace app {
+namespace config {
 
 namespace {
 
@@ -63,9 +63,9 @@ void ReadCrashReportAddress(char (&out)[kCrashReportAddressBytes]) {
     // One byte more than a valid host may have, so that a longer value is
     // seen as too long instead of being cut to a valid-looking one.
     char host[kMaxCrashHostChars + 2];
-    mainwin::ReadConfigString(mainwin::kUpdateConfigFile, kCrashReportSection, kCrashReportHostKey,
-                              kDefaultCrashReportHost, host, sizeof host);
+    ReadConfigString(kUpdateConfigFile, kCrashReportSection, kCrashReportHostKey,
+                     kDefaultCrashReportHost, host, sizeof host);
     FormCrashReportAddress(host, out);
 }
 
-}  // namespace app
+}  // namespace config
