@@ -166,7 +166,8 @@ int32_t RunUpdater(const char* arguments) {
     // account and password for the whole run.
     mainwin::SystemClock clock;
     std::unique_ptr<mainwin::MainDialog> dialog(new mainwin::MainDialog(clock));
-    if (config::ReadRunType() == 1 &&
+    dialog->GameTakesAccount = config::GameTakesAccount();
+    if (dialog->GameTakesAccount &&
         TakeAccountArguments(arguments, dialog->Account, sizeof dialog->Account, dialog->Password,
                              sizeof dialog->Password) != AccountArguments::kTaken) {
         MessageBoxA(nullptr, kUsageText, kErrorTitle, MB_OK);

@@ -1,8 +1,9 @@
 // The game client's config.ini, section [Client]: the four keys the updater
 // touches. Every other key belongs to the game client and is left alone.
 //
-// RunType is read each time it is needed (start-up and game launch); the three
-// settings are read when the settings dialog opens and written on its OK.
+// RunType is read once, at start-up, which hands the answer to the game
+// launch; the three settings are read when the settings dialog opens and
+// written on its OK.
 #pragma once
 
 #include <cstddef>

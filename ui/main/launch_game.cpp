@@ -3,8 +3,6 @@
 
 #include <cstdio>
 
-#include "config/client_config.h"
-
 namespace mainwin {
 
 bool FormGameCommandLine(const char* game_command, bool pass_account, const char* account,
@@ -19,12 +17,11 @@ bool FormGameCommandLine(const char* game_command, bool pass_account, const char
     return true;
 }
 
-bool LaunchGame(HWND owner, const char* account, const char* password) {
+bool LaunchGame(HWND owner, bool pass_account, const char* account, const char* password) {
     char game[config::kGameCommandBytes];
     config::ReadGameCommand(game);
     char command_line[config::kGameCommandBytes];
-    bool started =
-        FormGameCommandLine(game, config::GameTakesAccount(), account, password, command_line);
+    bool started = FormGameCommandLine(game, pass_account, account, password, command_line);
     if (started) {
         STARTUPINFOA startup{};
         startup.cb = sizeof startup;

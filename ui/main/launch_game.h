@@ -1,6 +1,7 @@
 // The start button: runs the game from [run] game_exe of updatecfg.ini, with
-// the updater's own account and password when config.ini [Client] RunType is 1,
-// and never waits for it or watches it.
+// the updater's own account and password when the game takes them (the
+// start-up decides from config.ini [Client] RunType), and never waits for it
+// or watches it.
 #pragma once
 
 #include <windows.h>
@@ -22,10 +23,10 @@ constexpr size_t kPasswordBytes = 64;
 bool FormGameCommandLine(const char* game_command, bool pass_account, const char* account,
                          const char* password, char (&out)[config::kGameCommandBytes]);
 
-// Reads the two keys, forms the command line and starts the game in the
-// current directory; the process and thread handles are closed at once. On
-// failure shows "启动游戏客户端失败，请检查客户端安装目录下的配置文件！" (owned by
-// owner) and returns false. The caller ends the dialog either way.
-bool LaunchGame(HWND owner, const char* account, const char* password);
+// Reads the game command, forms the command line (with account and password
+// when pass_account) and starts the game in the current directory; the process and thread handles
+// are closed at once. On failure shows "启动游戏客户端失败，请检查客户端安装目录下的配置文件！"
+// (owned by owner) and returns false. The caller ends the dialog either way.
+bool LaunchGame(HWND owner, bool pass_account, const char* account, const char* password);
 
 }  // namespace mainwin

@@ -206,7 +206,7 @@ INT_PTR MainDialog::OnStaticColour(HDC dc, HWND control) {
 void MainDialog::OnCommand(int id) {
     switch (id) {
     case IDC_START:
-        LaunchGame(dialog_, Account, Password);
+        LaunchGame(dialog_, GameTakesAccount, Account, Password);
         EndUnderRunLock(kResultGameStarted);
         return;
     case IDC_GAME_SETTINGS:

@@ -6,7 +6,8 @@
 //
 //   mainwin::SystemClock clock;
 //   mainwin::MainDialog dialog(clock);
-//   // the start-up fills dialog.Account and dialog.Password when RunType is 1
+//   // when the game takes the account, the start-up sets GameTakesAccount
+//   // and fills dialog.Account and dialog.Password
 //   int32_t exit_code = dialog.Run(GetActiveWindow());
 //
 // Results: 0 game started (or manual download chosen), 1 the run handed over
@@ -70,7 +71,9 @@ public:
 
     void SetSettingsHook(SettingsHook hook) { settings_hook_ = hook; }
 
-    char Account[kAccountBytes] = {};    // from the command line when RunType is 1
+    // Whether the start button passes account and password to the game.
+    bool GameTakesAccount = false;
+    char Account[kAccountBytes] = {};    // from the command line when the game takes it
     char Password[kPasswordBytes] = {};  // likewise
 
 private:
