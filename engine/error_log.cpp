@@ -28,6 +28,10 @@ void LogManifestFailure(int code, const char* text) {
     AppendLine("下载version.ini错误(%d):%s\n", code, text);
 }
 
+void LogManifestLine(int line, const char* text) {
+    AppendLine("version.ini第%d行无法识别:%s\n", line, text);
+}
+
 void LogFileFailure(const char* name, int code, const char* text) {
     AppendLine("下载%s文件，错误(%d):%s\n", name, code, text);
 }

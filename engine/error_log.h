@@ -12,6 +12,10 @@ void ResetErrorLog();
 // "下载version.ini错误(<code>):<text>" for a manifest that no address delivered.
 void LogManifestFailure(int code, const char* text);
 
+// "version.ini第<line>行无法识别:<text>" for a remote manifest refused
+// because that line does not read (the header, or an entry).
+void LogManifestLine(int line, const char* text);
+
 // "下载<name>文件，错误(<code>):<text>" for a failed file transfer.
 void LogFileFailure(const char* name, int code, const char* text);
 

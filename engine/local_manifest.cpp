@@ -30,4 +30,25 @@ bool SaveManifest(const WorkList& list, const char* path) {
     return true;
 }
 
+LocalManifestState LoadLocalManifest(const char* path, WorkList* list) {
+    list->count = 0;
+    list->version = 0;
+    list->overflowed = false;
+    ManifestCheck check;
+    if (!LoadManifest(path, list, &check) && check.fault == ManifestFault::None) {
+        return LocalManifestState::Missing;
+    }
+    if (check.fault == ManifestFault::None && !list->overflowed) return LocalManifestState::Whole;
+    list->count = 0;
+    list->version = 0;
+    list->overflowed = false;
+    char aside[platform::kMaxPathBytes];
+    int n = std::snprintf(aside, sizeof(aside), "%s%s", path, kBadManifestSuffix);
+    if (n > 0 && static_cast<size_t>(n) < sizeof(aside)) {
+        platform::MakeWritable(path);
+        platform::MoveFileOver(path, aside);
+    }
+    return LocalManifestState::SetAside;
+}
+
 }  // namespace engine

@@ -16,4 +16,17 @@ constexpr char kLocalManifestPath[] = "version.ini";
 // when either step fails (path then still holds the previous list).
 bool SaveManifest(const WorkList& list, const char* path);
 
+// Where a local manifest that does not read whole is kept for a person to look at.
+constexpr char kBadManifestSuffix[] = ".bad";
+
+// How LoadLocalManifest found the file.
+enum class LocalManifestState { Missing, Whole, SetAside };
+
+// Reads the local manifest at path into *list. One that does not read whole
+// (ManifestCheck) is never trusted in part: rewriting it from the part that
+// parsed would drop the pending entries after the fault for good. It is
+// moved to "<path>.bad" (replacing an older one) and the list starts empty
+// at version 0.0.0, so the next run fetches what the remote manifest lists.
+LocalManifestState LoadLocalManifest(const char* path, WorkList* list);
+
 }  // namespace engine

@@ -36,6 +36,8 @@ public:
         while (p_ < end_ && IsBlank(*p_)) ++p_;
     }
 
+    bool AtEnd() const { return p_ == end_; }
+
     bool Literal(char c) {
         if (p_ == end_ || *p_ != c) return false;
         ++p_;
@@ -91,24 +93,31 @@ private:
     const char* end_;
 };
 
-// "version = %d.%d.%d"; parts that do not match stay 0.
-uint32_t ParseHeader(const char* text, const char* line_end) {
+// "version = %d.%d.%d"; parts that do not match stay 0. *whole tells whether
+// the line held all three parts and nothing after them.
+uint32_t ParseHeader(const char* text, const char* line_end, bool* whole) {
     LineScanner scan(text, line_end);
     uint32_t parts[3] = {0, 0, 0};
+    int read = 0;
     if (scan.Literal("version = ")) {
         for (int i = 0; i < 3; ++i) {
             if ((i > 0 && !scan.Literal('.')) || !scan.Number(10, &parts[i])) break;
+            ++read;
         }
     }
+    scan.SkipBlanks();
+    *whole = read == 3 && scan.AtEnd();
     return PackVersion(parts[0], parts[1], parts[2]);
 }
 
+// kEntry: the line gave an entry; *whole of ParseEntry then says whether the
+// line also ended as an entry ends, with ")" and nothing but blanks after it.
 enum class LineResult { kSkipped, kEntry, kUnknownKeyword };
 
 // " %[^= ] = %[^(](%d.%d.%d, %d, %d, %x)": a line with fewer than name,
 // keyword and the three version parts is skipped, as is one whose name does
 // not fit the name field.
-LineResult ParseEntry(const char* line, const char* line_end, ManifestEntry* entry) {
+LineResult ParseEntry(const char* line, const char* line_end, ManifestEntry* entry, bool* whole) {
     LineScanner scan(line, line_end);
     const char* name;
     size_t name_length;
@@ -139,9 +148,18 @@ LineResult ParseEntry(const char* line, const char* line_end, ManifestEntry* ent
     entry->action = static_cast<ActionKind>(action);
     entry->version = PackVersion(parts[0], parts[1], parts[2]);
     uint32_t numbers[3] = {0, 0, 0};  // size, done, crc: 0 when missing
+    bool numbers_whole = true;
     for (int i = 0; i < 3; ++i) {
-        if (!scan.Literal(", ") || !scan.Number(i < 2 ? 10 : 16, &numbers[i])) break;
+        if (!scan.Literal(", ")) break;
+        if (!scan.Number(i < 2 ? 10 : 16, &numbers[i])) {
+            numbers_whole = false;
+            break;
+        }
     }
+    scan.SkipBlanks();
+    bool closed = scan.Literal(')');
+    scan.SkipBlanks();
+    *whole = numbers_whole && closed && scan.AtEnd();
     entry->size = static_cast<int32_t>(numbers[0]);
     entry->done = static_cast<int32_t>(numbers[1]);
     entry->crc = numbers[2];
@@ -224,12 +242,46 @@ bool ActionFromNumber(int32_t number, ActionKind* action) {
     return true;
 }
 
-bool ParseManifest(const char* text, size_t length, WorkList* list) {
+namespace {
+
+// A line is blank when it holds nothing but white space.
+bool IsBlankLine(const char* p, const char* end) {
+    for (; p < end; ++p) {
+        if (!IsBlank(*p)) return false;
+    }
+    return true;
+}
+
+// Notes the first fault only; the line's text without its line ends.
+void NoteFault(ManifestCheck* check, ManifestFault fault, int32_t line, const char* p,
+               const char* end) {
+    if (check == nullptr || check->fault != ManifestFault::None) return;
+    check->fault = fault;
+    check->line = line;
+    while (p < end && (*p == '\n' || *p == '\r')) ++p;
+    while (end > p && (end[-1] == '\n' || end[-1] == '\r')) --end;
+    size_t n = static_cast<size_t>(end - p);
+    if (n > kMaxCheckLineBytes - 1) n = kMaxCheckLineBytes - 1;
+    std::memcpy(check->text, p, n);
+    check->text[n] = 0;
+}
+
+constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
+
+}  // namespace
+
+bool ParseManifest(const char* text, size_t length, WorkList* list, ManifestCheck* check) {
+    if (check != nullptr) *check = ManifestCheck();
     list->version = 0;
     list->count = 0;
     list->overflowed = false;
     const void* nul = std::memchr(text, 0, length);
     if (nul != nullptr) length = static_cast<size_t>(static_cast<const char*>(nul) - text);
+    if (length >= 3 && std::memcmp(text, kByteOrderMark, 3) == 0) {
+        // Editors on Windows put it before the header when saving as UTF-8.
+        text += 3;
+        length -= 3;
+    }
     if (length > kMaxManifestFileBytes) {
         // Only whole lines of the allowed part are parsed: a cut line could
         // name another file or carry another number.
@@ -237,35 +289,51 @@ bool ParseManifest(const char* text, size_t length, WorkList* list) {
         length = kMaxManifestFileBytes;
         while (length > 0 && text[length - 1] != '\n') --length;
     }
-    if (length == 0) return true;
+    if (length == 0) {
+        NoteFault(check, ManifestFault::NoHeader, 1, text, text);
+        return true;
+    }
 
     const char* end = text + length;
     // The first line is the header whatever it holds; entries start at the
     // first line feed after the first character.
     const char* p = FindLineFeed(text + 1, end);
-    list->version = ParseHeader(text, p);
+    bool header_whole = false;
+    list->version = ParseHeader(text, p, &header_whole);
+    if (!header_whole) NoteFault(check, ManifestFault::NoHeader, 1, text, p);
+    int32_t line = 1;
     while (p < end) {
         const char* line_end = FindLineFeed(p + 1, end);
+        ++line;
         ManifestEntry entry;
-        LineResult result = ParseEntry(p, line_end, &entry);
-        if (result == LineResult::kUnknownKeyword) return false;
+        bool whole = false;
+        LineResult result = ParseEntry(p, line_end, &entry, &whole);
+        if (result == LineResult::kUnknownKeyword) {
+            NoteFault(check, ManifestFault::UnknownKeyword, line, p, line_end);
+            return false;
+        }
         if (result == LineResult::kEntry) {
+            if (!whole) NoteFault(check, ManifestFault::UnreadableLine, line, p, line_end);
             if (list->count == kMaxEntries) {
                 list->overflowed = true;
+                NoteFault(check, ManifestFault::TooLong, line, p, line_end);
                 return true;
             }
             list->entries[list->count++] = entry;
+        } else if (!IsBlankLine(p, line_end)) {
+            NoteFault(check, ManifestFault::UnreadableLine, line, p, line_end);
         }
         p = line_end;
     }
+    if (list->overflowed) NoteFault(check, ManifestFault::TooLong, line, end, end);
     return true;
 }
 
-bool ParseManifest(const char* text, WorkList* list) {
-    return ParseManifest(text, strnlen(text, kMaxManifestFileBytes + 1), list);
+bool ParseManifest(const char* text, WorkList* list, ManifestCheck* check) {
+    return ParseManifest(text, strnlen(text, kMaxManifestFileBytes + 1), list, check);
 }
 
-bool LoadManifest(const char* path, WorkList* list) {
+bool LoadManifest(const char* path, WorkList* list, ManifestCheck* check) {
     std::FILE* file = std::fopen(path, "r");
     if (file == nullptr) return false;
     // One byte more than the limit tells a longer file from one that fits.
@@ -276,7 +344,7 @@ bool LoadManifest(const char* path, WorkList* list) {
     }
     size_t got = std::fread(text.get(), 1, kMaxManifestFileBytes + 1, file);
     std::fclose(file);
-    return ParseManifest(text.get(), got, list);
+    return ParseManifest(text.get(), got, list, check);
 }
 
 void MergeRemote(WorkList* work, WorkList* remote) {
@@ -285,10 +353,13 @@ void MergeRemote(WorkList* work, WorkList* remote) {
         for (int32_t j = 0; j < remote->count; ++j) {
             ManifestEntry& r = remote->entries[j];
             if (w.action != r.action || std::strcmp(w.name, r.name) != 0) continue;
-            if (w.crc != r.crc) {
-                w = r;
-            } else {
+            // Progress is kept only for the same file: equal, non-zero
+            // crcs. Without a crc a partial download of the old file would
+            // become the start of the new one and mixed bytes installed.
+            if (w.crc == r.crc && r.crc != 0) {
                 w.version = r.version;
+            } else {
+                w = r;
             }
             std::memset(&r, 0, sizeof r);
         }

@@ -77,27 +77,51 @@ struct WorkList {
     ManifestEntry entries[kMaxEntries];
 };
 
+// Bytes of an offending line kept by ManifestCheck (longer lines are cut there).
+constexpr size_t kMaxCheckLineBytes = 96;
+
+// Why a manifest text did not read whole. A manifest that does not is never
+// taken: its entries before the fault would be applied and the version
+// raised past the ones after it, which then no later run would fetch.
+enum class ManifestFault : int32_t {
+    None = 0,
+    NoHeader,        // the first line is not "version = a.b.c"
+    UnreadableLine,  // a non-blank line that is not an entry (or a name too long)
+    UnknownKeyword,  // an entry whose keyword is not in the table
+    TooLong,         // more entries or bytes than a work list holds
+};
+
+// The first fault of a text, with its 1-based line number and the start of
+// the line (NUL-terminated, cut at kMaxCheckLineBytes - 1 bytes).
+struct ManifestCheck {
+    ManifestFault fault = ManifestFault::None;
+    int32_t line = 0;
+    char text[kMaxCheckLineBytes] = {};
+};
+
 // Parses a manifest text of length bytes (it ends earlier at a NUL) into
-// *list, replacing what it held. Unparseable lines are skipped; a line whose
-// keyword is not in the table stops the parse, keeping the entries before it,
-// and makes the result false. Line ends may be LF or CR LF.
-bool ParseManifest(const char* text, size_t length, WorkList* list);
+// *list, replacing what it held. A UTF-8 byte-order mark before the header is
+// skipped. Unparseable lines are skipped; a line whose keyword is not in the
+// table stops the parse, keeping the entries before it, and makes the result
+// false. Line ends may be LF or CR LF. When check is given it receives the
+// first fault that keeps the text from reading whole.
+bool ParseManifest(const char* text, size_t length, WorkList* list, ManifestCheck* check = nullptr);
 
 // The same over a NUL-terminated text (only its first kMaxManifestFileBytes
 // bytes are parsed; a longer text sets overflowed). A text longer than that
 // limit is parsed up to its last whole line within it and marked overflowed.
-bool ParseManifest(const char* text, WorkList* list);
+bool ParseManifest(const char* text, WorkList* list, ManifestCheck* check = nullptr);
 
 // Reads at most kMaxManifestFileBytes of the file at path (text mode) and
 // parses them into *list. False when the file cannot be opened (the list is
 // left as it was) or when an unknown keyword stopped the parse. A longer file
 // is cut after its last whole line within the limit and marked overflowed.
-bool LoadManifest(const char* path, WorkList* list);
+bool LoadManifest(const char* path, WorkList* list, ManifestCheck* check = nullptr);
 
 // Merges the remote manifest into the work list: a pending entry with the
-// same action and name takes the remote entry whole when the CRCs differ
-// (the download starts afresh) or only its version when they are equal (the
-// progress stays); the matched remote entry is then cleared. Then every
+// same action and name takes only the remote entry's version when both CRCs
+// are equal and non-zero (the progress stays), else the remote entry whole
+// (the download starts afresh); the matched remote entry is then cleared. Then every
 // remote entry newer than work->version (unsigned), and every CheckCRC entry,
 // is appended. *remote is consumed. The caller then sets work->version to the
 // remote version. Entries that do not fit mark work as overflowed.

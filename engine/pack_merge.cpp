@@ -72,8 +72,9 @@ bool MergeDownloadedPack(const char* name, StatusChannel& channel, MessageSink& 
         if (!target.Open(kTempPackPath))
             return FileFailed(channel, kTempPackPath, target.last_error());
         PackFile source(messages);
-        // A missing pack is created empty, so its merge adds nothing.
-        if (!source.Open(source_path)) {
+        // Only read: a missing pack is a failure, never an empty pack whose
+        // merge would add nothing and call the update complete.
+        if (!source.OpenForReading(source_path)) {
             target.Close();
             return FileFailed(channel, source_path, source.last_error());
         }

@@ -33,6 +33,7 @@ UpdateWorker::UpdateWorker(const char* address, StatusChannel& channel, const ch
       remote_(new WorkList),
       merged_(new WorkList),
       receive_(new char[kMaxManifestBytes + 1]),
+      settled_(new bool[kMaxEntries]()),
       channel_(channel),
       messages_(messages) {
     CopyAddress(server_, address);
@@ -47,7 +48,7 @@ UpdateWorker::UpdateWorker(const char* address, StatusChannel& channel, const ch
     error_[0] = '\0';
     control_.stop_flag = &StopFlag;
     platform::MakeDirectory(kDownloadFolder);
-    LoadManifest(kLocalManifestPath, work_.get());
+    LoadLocalManifest(kLocalManifestPath, work_.get());
     LocalVersion.store(work_->version);
 }
 
@@ -67,28 +68,48 @@ void UpdateWorker::Run() {
     WriteDone(channel_);
 }
 
-// Fetches and parses the manifest and merges it into a copy of the work
-// list; the work list changes only when all of it fitted. Returns the
-// attempt's result.
+// Fetches the remote manifest, checks and parses it, and merges it into a
+// copy of the work list; the work list changes only when all of it was
+// taken. Returns the attempt's result.
 int UpdateWorker::FetchAndMerge() {
     ReceiveBuffer buffer{receive_.get(), kMaxManifestBytes, 0};
     int code = FetchManifest(server_, &buffer, control_, error_);
     if (code != kResultOk) return code;
-    receive_[buffer.length] = '\0';
-    ParseManifest(receive_.get(), buffer.length, remote_.get());
-    if (!remote_->overflowed) {
-        *merged_ = *work_;
-        uint32_t remote_version = remote_->version;
-        MergeRemote(merged_.get(), remote_.get());
-        merged_->version = remote_version;
-    }
-    if (remote_->overflowed || merged_->overflowed) {
-        // A cut list would end as "complete" with files missing.
-        std::snprintf(error_, sizeof(error_), "version.ini lists more than %d entries",
-                      static_cast<int>(kMaxEntries));
-        return kResultTooLarge;
-    }
+    code = ReadRemoteManifest(buffer.length);
+    if (code != kResultOk) return code;
+    *merged_ = *work_;
+    uint32_t remote_version = remote_->version;
+    MergeRemote(merged_.get(), remote_.get());
+    merged_->version = remote_version;
+    if (merged_->overflowed) return TooManyEntries();
     work_.swap(merged_);
+    return kResultOk;
+}
+
+int UpdateWorker::TooManyEntries() {
+    // A cut list would end as "complete" with files missing.
+    std::snprintf(error_, sizeof(error_), "version.ini lists more than %d entries",
+                  static_cast<int>(kMaxEntries));
+    return kResultTooLarge;
+}
+
+// The one place a received manifest is judged before anything of it is
+// used: it must read whole, or the attempt fails and the local manifest
+// stays as it was.
+int UpdateWorker::ReadRemoteManifest(size_t length) {
+    receive_[length] = '\0';
+    ManifestCheck check;
+    ParseManifest(receive_.get(), length, remote_.get(), &check);
+    if (check.fault == ManifestFault::TooLong || remote_->overflowed) return TooManyEntries();
+    if (check.fault != ManifestFault::None) {
+        std::snprintf(
+            error_, sizeof(error_), "version.ini line %d is not %s: %s",
+            static_cast<int>(check.line),
+            check.fault == ManifestFault::NoHeader ? "\"version = a.b.c\"" : "a known entry",
+            check.text);
+        LogManifestLine(check.line, check.text);
+        return kResultBadManifest;
+    }
     return kResultOk;
 }
 
@@ -152,12 +173,68 @@ UpdateWorker::StageEnd UpdateWorker::RefuseEntry(const ManifestEntry& entry) {
     return StageEnd::EndRun;
 }
 
+namespace {
+
+// Actions that use the downloaded file update/<name>.
+bool UsesDownloadedFile(ActionKind action) {
+    switch (action) {
+    case ActionKind::ExecuteExit:
+    case ActionKind::ReplaceSelf:
+    case ActionKind::Execute:
+    case ActionKind::Replace:
+    case ActionKind::Merge:
+        return true;
+    default:
+        return false;
+    }
+}
+
+}  // namespace
+
+// Whether update/<name> is still the finished download: with a crc, the
+// crc decides (as when it was accepted); without one, its length.
+bool UpdateWorker::IsDownloadIntact(const ManifestEntry& entry) {
+    char path[kMaxDownloadPathBytes];
+    char native[platform::kMaxPathBytes];
+    if (!DownloadPath(entry.name, path, sizeof(path)) || !platform::NativePath(path, native)) {
+        return false;
+    }
+    int64_t length = platform::FileLength(path);
+    if (length < 0) return false;
+    if (entry.crc != 0) return FileCrc(native) == entry.crc;
+    return length == entry.size;
+}
+
+// Whether entry index needs nothing more from the download stage. A done
+// that equals size from an earlier run is only a claim: the file may have
+// been emptied, quarantined or never written (a kill between download and
+// apply), and applying it then would install nothing under "complete". So
+// such an entry is checked once per run; a file that fails is fetched again
+// from its start. A CheckCRC entry's done holds its fallback action, never
+// progress, so it is never passed over before its check.
+bool UpdateWorker::PassOver(int32_t index) {
+    ManifestEntry& entry = work_->entries[index];
+    if (entry.done != entry.size) return false;
+    if (settled_[index]) return true;
+    if (entry.action == ActionKind::CheckCRC) return false;
+    if (!UsesDownloadedFile(entry.action) || !IsEntryNameAccepted(entry)) return true;
+    settled_[index] = true;
+    if (IsDownloadIntact(entry)) return true;
+    // An empty file lost nothing that was counted: it is simply fetched.
+    if (entry.done != 0) {
+        DoneBytes.fetch_sub(entry.done);
+        entry.done = 0;
+        WriteRedownload(channel_, entry.name, static_cast<uint32_t>(entry.size), 0);
+    }
+    return false;
+}
+
 UpdateWorker::StageEnd UpdateWorker::DownloadStage() {
     int32_t i = 0;
     while (i < work_->count) {
         if (StopFlag.load() != 0) return StageEnd::EndRun;
         if (work_->entries[i].action == ActionKind::DownLoad) return StageEnd::Next;
-        while (i < work_->count && work_->entries[i].done == work_->entries[i].size) ++i;
+        while (i < work_->count && PassOver(i)) ++i;
         if (i == work_->count) return StageEnd::Next;
         ManifestEntry& entry = work_->entries[i];
         // The name of a DownLoad entry is a web page, never a file to fetch.
@@ -168,6 +245,7 @@ UpdateWorker::StageEnd UpdateWorker::DownloadStage() {
             if (entry.crc == 0 ||
                 (platform::NativePath(entry.name, installed) && FileCrc(installed) == entry.crc)) {
                 entry.done = entry.size;
+                settled_[i] = true;
                 continue;
             }
             entry.action = static_cast<ActionKind>(entry.done);
@@ -233,6 +311,7 @@ UpdateWorker::StageEnd UpdateWorker::DownloadEntry(int32_t index) {
                 // the crc vouches for; fetching past its end would never end.
                 DoneBytes.fetch_add(entry.size - entry.done);
                 entry.done = entry.size;
+                settled_[index] = true;
                 if (!PersistManifest()) return StageEnd::EndRun;
                 return StageEnd::Next;
             }
@@ -245,13 +324,17 @@ UpdateWorker::StageEnd UpdateWorker::DownloadEntry(int32_t index) {
             continue;
         }
         last_code = code;
-        if (code == kResultRangeIgnored) {
-            // The server answers a resume with the whole file: start over.
+        if (code == kResultRangeIgnored || code == kResultResumeRefused) {
+            // The server answers a resume with the whole file, or refuses
+            // the position (FTP: the file there is shorter): start over, or
+            // every later attempt and run would fail the same way.
             DoneBytes.fetch_sub(entry.done);
             entry.done = 0;
             if (!PersistManifest()) return StageEnd::EndRun;
         }
-        if (code != kResultWriteRefused && code != kResultResumeRefused) {
+        // 33 is mended by the next attempt on its own: no box to dismiss.
+        if (code != kResultWriteRefused && code != kResultResumeRefused &&
+            code != kResultRangeIgnored) {
             messages_.Show(error_, kErrorCaption);
         }
         LogFileFailure(entry.name, code, TransferResultText(code));

@@ -52,6 +52,10 @@ constexpr int kBackupManifestAttempts = 1;  // at each backup address
 constexpr int kFileAttempts = 6;            // per entry, transfers and CRC mismatches together
 constexpr uint32_t kRetryPauseMs = 1000;    // after every failed attempt
 
+// The attempt's result when a received manifest does not read whole
+// (libcurl's CURLE_WEIRD_SERVER_REPLY, "Weird server reply").
+constexpr int kResultBadManifest = 8;
+
 // The folder that receives downloads.
 constexpr char kDownloadFolder[] = "update";
 
@@ -81,8 +85,12 @@ private:
 
     StageEnd ManifestStage();
     int FetchAndMerge();
+    int ReadRemoteManifest(size_t length);
+    int TooManyEntries();
     void ReportTotals();
     StageEnd DownloadStage();
+    bool PassOver(int32_t index);
+    bool IsDownloadIntact(const ManifestEntry& entry);
     StageEnd DownloadEntry(int32_t index);
     StageEnd ApplyStage();
     bool PersistManifest();
@@ -92,6 +100,9 @@ private:
     std::unique_ptr<WorkList> remote_;  // the parsed remote manifest
     std::unique_ptr<WorkList> merged_;  // the merge, kept only when complete
     std::unique_ptr<char[]> receive_;   // kMaxManifestBytes + terminator
+    // Entries whose done = size this run has checked or fetched itself
+    // (kMaxEntries); only these are passed over without looking at update/.
+    std::unique_ptr<bool[]> settled_;
     char server_[kMaxAddressBytes];
     std::unique_ptr<char[]> backups_;  // backup_count_ slots of kMaxAddressBytes
     int32_t backup_count_ = 0;

@@ -202,6 +202,54 @@ TEST(ParseManifestTest, HeaderAndEntries) {
     }
 }
 
+// Whether a text reads whole decides whether an update run takes it at all.
+TEST(ParseManifestTest, CheckFindsTheFirstLineThatDoesNotRead) {
+    struct Case {
+        const char* label;
+        std::string text;
+        ManifestFault fault;
+        int32_t line;
+        std::string line_text;
+    } const cases[] = {
+        {"header and entries", "version = 1.2.3\na = Replace(1.0.0, 5, 0, ff)\n",
+         ManifestFault::None, 0, ""},
+        {"CR LF, blank lines, short entries, blanks at the ends",
+         "version = 1.2.3 \r\n\r\n  a = Replace(1.0.0)\r\nb = Merge(1.0.0, 5) \r\n \t\n",
+         ManifestFault::None, 0, ""},
+        {"byte-order mark before the header", "\xEF\xBB\xBFversion = 1.2.3\na = Remove(1.0.0)\n",
+         ManifestFault::None, 0, ""},
+        {"empty text", "", ManifestFault::NoHeader, 1, ""},
+        {"no header", "a = Replace(1.0.0)\n", ManifestFault::NoHeader, 1, "a = Replace(1.0.0)"},
+        {"partial header", "version = 1.2\n", ManifestFault::NoHeader, 1, "version = 1.2"},
+        {"an HTML page", "<html><body>Moved</body></html>\n", ManifestFault::NoHeader, 1,
+         "<html><body>Moved</body></html>"},
+        {"a typo in a keyword", "version = 1.0.2\na = Replace(1.0.2)\nb = Replce(1.0.2, 1, 0, 0)\n",
+         ManifestFault::UnknownKeyword, 3, "b = Replce(1.0.2, 1, 0, 0)"},
+        {"a line that is no entry", "version = 1.0.2\n\ngarbage\r\na = Replace(1.0.2)\n",
+         ManifestFault::UnreadableLine, 3, "garbage"},
+        {"an entry cut short", "version = 1.0.2\na = Replace(1.0.2, 100, 0, 1a\n",
+         ManifestFault::UnreadableLine, 2, "a = Replace(1.0.2, 100, 0, 1a"},
+        {"an entry with more after it", "version = 1.0.2\na = Replace(1.0.2) x\n",
+         ManifestFault::UnreadableLine, 2, "a = Replace(1.0.2) x"},
+        {"a name too long", "version = 1.0.2\n" + kName256 + " = Replace(1.0.0)\n",
+         ManifestFault::UnreadableLine, 2, (kName256 + " = Replace(1.0.0)").substr(0, 95)},
+        {"the first fault counts", "v\nx\nb = Replce(1.0.0)\n", ManifestFault::NoHeader, 1, "v"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        auto list = NewList();
+        ManifestCheck check;
+        ParseManifest(c.text.data(), c.text.size(), list.get(), &check);
+        EXPECT_EQ(check.fault, c.fault);
+        EXPECT_EQ(check.line, c.line);
+        EXPECT_EQ(std::string(check.text), c.line_text);
+    }
+    // The byte-order mark does not hide the header.
+    auto list = NewList();
+    EXPECT_TRUE(ParseManifest("\xEF\xBB\xBFversion = 1.2.3\n", list.get()));
+    EXPECT_EQ(list->version, 0x010203u);
+}
+
 TEST(ParseManifestTest, EveryKeywordHasItsNumber) {
     const char* keywords[] = {"Complete", "ExecuteExit", "ReplaceSelf", "Execute", "Replace",
                               "Merge",    "CheckCRC",    "Remove",      "DownLoad"};
@@ -303,6 +351,11 @@ TEST(MergeRemoteTest, Rules) {
          {Entry(ActionKind::Replace, v100, 50, 30, "a", 0x11)},
          {Entry(ActionKind::Replace, v101, 99, 0, "a", 0x11)},
          {{ActionKind::Replace, v101, 50, 30, "a", 0x11}}},
+        {"equal crcs of 0 prove nothing: the pending entry takes every remote field",
+         v100,
+         {Entry(ActionKind::Replace, v100, 50, 30, "a", 0)},
+         {Entry(ActionKind::Replace, v101, 60, 0, "a", 0)},
+         {{ActionKind::Replace, v101, 60, 0, "a", 0}}},
         {"a matched remote entry is not appended again",
          v100,
          {Entry(ActionKind::Merge, v101, 5, 1, "p.pak", 7)},

@@ -165,7 +165,7 @@ TEST_F(PackMergeTest, AClientWithoutADataFolderGetsOneWithItsFirstArchive) {
     EXPECT_EQ(platform::QueryPathType(kTempPackPath), platform::PathType::Missing);
 }
 
-TEST_F(PackMergeTest, EmptyOrMissingPacksLeaveTheArchiveAsItWasAndSucceed) {
+TEST_F(PackMergeTest, AnEmptyPackLeavesTheArchiveAsItWasAMissingOneFails) {
     MakeArchive(kUpdatePackPath, {{"a", "1"}});
     const std::string before = ReadFileBytes(NativePath(kUpdatePackPath).c_str());
     MakeArchive("update/empty.pak", {});
@@ -174,12 +174,14 @@ TEST_F(PackMergeTest, EmptyOrMissingPacksLeaveTheArchiveAsItWasAndSucceed) {
     EXPECT_EQ(platform::QueryPathType(kTempPackPath),
               platform::PathType::Missing);  // the rename still happened
 
-    ASSERT_TRUE(Merge("missing.pak"));
+    EXPECT_FALSE(Merge("missing.pak"));
     EXPECT_EQ(ReadFileBytes(NativePath(kUpdatePackPath).c_str()), before);
-    EXPECT_EQ(ReadFileBytes("update/missing.pak").size(), kPackHeaderBytes);  // created empty
+    EXPECT_EQ(platform::QueryPathType("update/missing.pak"), platform::PathType::Missing);
     std::vector<StatusRecord> records = Records();
-    ASSERT_EQ(records.size(), 2u);
+    ASSERT_EQ(records.size(), 3u);
     EXPECT_EQ(records[1].code, RecMerging);
+    EXPECT_EQ(records[2].code, RecFileFailed);
+    EXPECT_STREQ(records[2].text, "update/missing.pak");
 }
 
 TEST_F(PackMergeTest, FailuresEndTheRunWithTheirRecordAndKeepTheArchive) {

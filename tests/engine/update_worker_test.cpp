@@ -349,6 +349,201 @@ TEST_F(UpdateRunTest, ManifestFaultsFailInsteadOfCompleting) {
     }
 }
 
+// A remote manifest is taken whole or not at all: one that does not read
+// fails the attempt like an oversized one and leaves version.ini alone.
+TEST_F(UpdateRunTest, ManifestThatDoesNotReadWholeIsNotTaken) {
+    const std::string a = Pattern(300, 30), b = Pattern(200, 31);
+    struct Case {
+        const char* label;
+        std::string manifest;
+        const char* records;
+        std::string line;  // the log line naming the line, or "" when taken
+    } cases[] = {
+        {"typo in a keyword",
+         "version = 1.0.2\n" + Line("a.dat", "Replace", a, "1.0.2") +
+             "b.dat = Replce(1.0.2, 1, 0, 0)\n",
+         "DF(8)", "version.ini第3行无法识别:b.dat = Replce(1.0.2, 1, 0, 0)\n"},
+        {"a line that is no entry",
+         "version = 1.0.2\n" + Line("a.dat", "Replace", a, "1.0.2") + "oops\n", "DF(8)",
+         "version.ini第3行无法识别:oops\n"},
+        {"no header", Line("a.dat", "Replace", a, "1.0.2") + Line("b.dat", "Replace", b, "1.0.2"),
+         "DF(8)", "version.ini第1行无法识别:" + Line("a.dat", "Replace", a, "1.0.2").substr(0, 40)},
+        {"byte-order mark before the header",
+         "\xEF\xBB\xBFversion = 1.0.2\r\n" + Line("a.dat", "Replace", a, "1.0.2"),
+         "T(1,300,0) P:a.dat Done", ""},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove_all("update");
+        std::filesystem::remove("a.dat");
+        Local({{"version.ini", "version = 1.0.1\n"}});
+        Publish({{"version.ini", c.manifest}, {"a.dat", a}, {"b.dat", b}});
+        RunResult run = Run(Http());
+        EXPECT_EQ(run.records, c.records) << c.label;
+        std::string log = runtest::ReadText("update_error.log");
+        if (c.line.empty()) {
+            EXPECT_EQ(runtest::ReadText("version.ini"), "version = 1.0.2\n") << c.label;
+            EXPECT_EQ(runtest::ReadBytes("a.dat"), a) << c.label;
+            continue;
+        }
+        EXPECT_EQ(run.server_reached, 0) << c.label;
+        EXPECT_EQ(runtest::ReadBytes("version.ini"), "version = 1.0.1\n") << c.label;
+        EXPECT_FALSE(runtest::Exists("a.dat")) << c.label;
+        EXPECT_EQ(log.substr(0, c.line.size()), c.line) << c.label << log;
+        EXPECT_NE(log.find("下载version.ini错误(8):Weird server reply\n"), std::string::npos)
+            << c.label << log;
+        ASSERT_EQ(run.boxes.size(), 1u) << c.label;
+        EXPECT_NE(run.boxes[0].text.find("version.ini line"), std::string::npos) << c.label;
+    }
+}
+
+// A local manifest that does not read whole is kept aside, never rewritten
+// from the part that parsed: the run starts from 0.0.0 and fetches it all.
+TEST_F(UpdateRunTest, LocalManifestThatDoesNotReadWholeIsSetAside) {
+    const std::string a = Pattern(300, 32), b = Pattern(200, 33);
+    Publish({{"version.ini", "version = 1.0.2\n" + Line("a.dat", "Replace", a, "1.0.1") +
+                                 Line("b.dat", "Replace", b, "1.0.2")},
+             {"a.dat", a},
+             {"b.dat", b}});
+    const std::string damaged =
+        "version = 1.0.1\nx.dat = Replcae(1.0.1, 5, 0, 0)\n" + Line("a.dat", "Replace", a, "1.0.1");
+    Local({{"version.ini", damaged}});
+    RunResult run = Run(Http());
+    EXPECT_EQ(run.records, "T(2,500,0) P:a.dat P:b.dat Done");
+    EXPECT_EQ(runtest::ReadText("version.ini"), "version = 1.0.2\n");
+    EXPECT_EQ(runtest::ReadBytes("version.ini.bad"), damaged);
+    EXPECT_EQ(runtest::ReadBytes("a.dat"), a);
+    EXPECT_EQ(runtest::ReadBytes("b.dat"), b);
+}
+
+// done = size from an earlier run is a claim about update/<name>; the run
+// checks it before passing over or applying the entry.
+TEST_F(UpdateRunTest, FinishedDownloadsAreCheckedBeforeTheyAreTrusted) {
+    const std::string a = Pattern(5000, 40);
+    std::string pack;
+    {
+        testsupport::RecordingMessageSink sink;
+        std::filesystem::create_directories("build-pack");
+        engine::PackFile file(sink);
+        ASSERT_TRUE(file.Open("build-pack/patch.pak"));
+        ASSERT_TRUE(file.add_data("maps\\b.map", "map", 3, 0, 3));
+        ASSERT_TRUE(file.Close());
+        pack = runtest::ReadBytes("build-pack/patch.pak");
+        std::filesystem::remove_all("build-pack");
+    }
+    const std::string n = std::to_string(a.size()), p = std::to_string(pack.size());
+    struct Case {
+        const char* label;
+        std::string entry;    // the local manifest's entry, done = size
+        const char* name;     // its file under update/
+        const char* on_disk;  // "missing", "short", "same"
+        std::string records;
+        int requests;
+    } cases[] = {
+        {"missing, crc", Line("a.dat", "Replace", a, "1.0.1", 5000), "a.dat", "missing",
+         "T(1," + n + "," + n + ") R:a.dat P:a.dat Done", 1},
+        {"shorter, crc", Line("a.dat", "Replace", a, "1.0.1", 5000), "a.dat", "short",
+         "T(1," + n + "," + n + ") R:a.dat P:a.dat Done", 1},
+        {"shorter, no crc", Line("a.dat", "Replace", a, "1.0.1", 5000, "0"), "a.dat", "short",
+         "T(1," + n + "," + n + ") R:a.dat P:a.dat Done", 1},
+        {"intact", Line("a.dat", "Replace", a, "1.0.1", 5000), "a.dat", "same",
+         "T(1," + n + "," + n + ") Done", 0},
+        {"merge of a missing pack",
+         Line("patch.pak", "Merge", pack, "1.0.1", static_cast<long>(pack.size())), "patch.pak",
+         "missing", "T(1," + p + "," + p + ") R:patch.pak P:patch.pak M:patch.pak Done", 1},
+    };
+    Publish({{"version.ini", "version = 1.0.1\n"}, {"a.dat", a}, {"patch.pak", pack}});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::filesystem::remove_all("update");
+        std::filesystem::remove_all("data");
+        std::filesystem::remove("a.dat");
+        const int before = Counts("ok", c.name).requests;
+        Local({{"version.ini", "version = 1.0.1\n" + c.entry}});
+        const std::string served = std::string(c.name) == "a.dat" ? a : pack;
+        if (std::string(c.on_disk) == "short") {
+            Local({{std::string("update/") + c.name, served.substr(0, 100)}});
+        } else if (std::string(c.on_disk) == "same") {
+            Local({{std::string("update/") + c.name, served}});
+        }
+        RunResult run = Run(Fault("ok"));
+        EXPECT_EQ(run.records, c.records);
+        EXPECT_EQ(Counts("ok", c.name).requests - before, c.requests);
+        if (std::string(c.name) == "a.dat") {
+            EXPECT_EQ(runtest::ReadBytes("a.dat"), a);
+        } else {
+            testsupport::RecordingMessageSink sink;
+            engine::PackFile merged(sink);
+            ASSERT_TRUE(merged.OpenForReading("data\\update.pak"));
+            EXPECT_NE(merged.Find("maps\\b.map"), nullptr);
+        }
+        EXPECT_EQ(runtest::ReadText("version.ini"), "version = 1.0.1\n");
+    }
+}
+
+// A CheckCRC entry's done holds its fallback action: with a size equal to
+// that number it still has its installed file checked.
+TEST_F(UpdateRunTest, CheckCrcIsNeverPassedOverByItsDone) {
+    const std::string good = "good";  // 4 bytes; fallback 4 = Replace
+    Publish({{"version.ini", "version = 1.0.1\n" + Line("c.dat", "CheckCRC", good, "1.0.1", 4)},
+             {"c.dat", good}});
+    Local({{"c.dat", "bad!"}, {"version.ini", "version = 1.0.1\n"}});
+    RunResult run = Run(Http());
+    EXPECT_EQ(run.records, "T(1,0,0) R:c.dat P:c.dat Done");
+    EXPECT_EQ(runtest::ReadBytes("c.dat"), good);
+    run = Run(Http());  // now it matches
+    EXPECT_EQ(run.records, "T(1,0,0) Done");
+}
+
+// An empty file is an entry like any other: fetched, installed, complete.
+TEST_F(UpdateRunTest, EmptyFilesAreInstalled) {
+    Publish({{"version.ini",
+              "version = 1.0.1\n" + Line("sub/empty.txt", "Replace", "", "1.0.1", 0, "0")},
+             {"sub/empty.txt", ""}});
+    for (const std::string& address : {Http(), Ftp()}) {
+        std::filesystem::remove_all("update");
+        std::filesystem::remove_all("sub");
+        std::filesystem::remove("version.ini");
+        RunResult run = Run(address);
+        EXPECT_EQ(run.records, "T(1,0,0) Done") << address;
+        EXPECT_TRUE(runtest::Exists("sub/empty.txt")) << address;
+        EXPECT_EQ(runtest::ReadBytes("sub/empty.txt"), "") << address;
+        EXPECT_EQ(runtest::ReadText("version.ini"), "version = 1.0.1\n") << address;
+    }
+}
+
+// A partial download survives a new release only when both crcs prove it is
+// the same file; after the server refuses the resume position the file
+// starts over.
+TEST_F(UpdateRunTest, StalePartialDownloadsStartOver) {
+    const std::string old_file = Pattern(10000, 50), fresh = Pattern(5000, 51);
+    struct Case {
+        const char* label;
+        bool ftp;
+        std::string local;   // the pending entry of the earlier release
+        std::string remote;  // the new release's entry
+        std::string records;
+    } cases[] = {
+        {"crc 0 on both sides, HTTP", false, Line("a.dat", "Replace", old_file, "1.0.1", 8000, "0"),
+         Line("a.dat", "Replace", fresh, "1.0.2", 0, "0"), "T(1,5000,0) P:a.dat Done"},
+        {"crc 0 on both sides, FTP", true, Line("a.dat", "Replace", old_file, "1.0.1", 8000, "0"),
+         Line("a.dat", "Replace", fresh, "1.0.2", 0, "0"), "T(1,5000,0) P:a.dat Done"},
+        {"FTP refuses the resume position", true,
+         Line("a.dat", "Replace", old_file, "1.0.1", 8000, CrcOf(fresh)),
+         Line("a.dat", "Replace", fresh, "1.0.2"), "T(1,10000,8000) P:a.dat Done"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::filesystem::remove("a.dat");
+        Publish({{"version.ini", "version = 1.0.2\n" + c.remote}, {"a.dat", fresh}});
+        Local({{"version.ini", "version = 1.0.1\n" + c.local},
+               {"update/a.dat", old_file.substr(0, 8000)}});
+        RunResult run = Run(c.ftp ? Ftp() : Http());
+        EXPECT_EQ(run.records, c.records);
+        EXPECT_EQ(runtest::ReadBytes("a.dat"), fresh);
+        EXPECT_TRUE(run.boxes.empty());
+    }
+}
+
 TEST_F(UpdateRunTest, FileFaultsRetryOrRecover) {
     const std::string a = Pattern(60000, 7);
     Publish({{"version.ini", "version = 1.0.1\n" + Line("a.dat", "Replace", a)}, {"a.dat", a}});
@@ -363,7 +558,9 @@ TEST_F(UpdateRunTest, FileFaultsRetryOrRecover) {
         {"dropfirst", "", "T(1,60000,0) P:a.dat Done", 1,
          "下载a.dat文件，错误(18):Transferred a partial file\n"},
         // A resume answered with the whole file starts again from zero.
-        {"norange", "x", "T(1,60000,1) P:a.dat Done", 1, nullptr},
+        // (no box: the run mends it by itself; the log line stays)
+        {"norange", "x", "T(1,60000,1) P:a.dat Done", 0,
+         "下载a.dat文件，错误(33):Requested range was not delivered by the server\n"},
         // 416 to a resume: nothing left, the CRC rejects, then a fresh start.
         {"416", "y", "T(1,60000,1) R:a.dat P:a.dat Done", 0, ""},
         {"404", "", "T(1,60000,0) DF(22)", 6, nullptr},

@@ -78,6 +78,25 @@ TEST_F(VerifyTest, FindsWrongSizeWrongCrcAndMissingFiles) {
     }
 }
 
+// An empty file is a file like any other: listed with size 0, served, verified.
+TEST_F(VerifyTest, EmptyFilesPass) {
+    const std::string root = servers_.www_root + "/verify_empty";
+    const std::string sources = servers_.www_root + "/../release-sources-verify_empty";
+    std::error_code ignored;
+    std::filesystem::remove_all(root, ignored);
+    std::filesystem::remove_all(sources, ignored);
+    ASSERT_TRUE(WriteTree(sources + "/old", {{"a.txt", "a"}}));
+    ASSERT_TRUE(WriteTree(sources + "/new", {{"a.txt", "a"}, {"logs/empty.log", ""}}));
+    ASSERT_EQ(Run({"make", sources + "/old", sources + "/new", root, "--version", "1.0.1"}),
+              mkrelease::kExitOk)
+        << err_;
+    for (const std::string& base : {servers_.http_base, servers_.ftp_base}) {
+        SCOPED_TRACE(base);
+        EXPECT_EQ(Run({"verify", base + "/verify_empty"}), mkrelease::kExitOk) << out_;
+        EXPECT_NE(out_.find("OK       logs/empty.log (0 bytes"), std::string::npos) << out_;
+    }
+}
+
 // Servers that misbehave as real ones do: every byte altered, a connection
 // that drops half way, an error page in place of the manifest, nobody there.
 TEST_F(VerifyTest, ReportsServersThatCannotDeliver) {

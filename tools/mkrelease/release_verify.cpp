@@ -135,10 +135,14 @@ int VerifyRelease(const std::string& address, std::FILE* out) {
 
     std::unique_ptr<engine::WorkList> list = std::make_unique<engine::WorkList>();
     int problems = 0;
-    if (!engine::ParseManifest(text.data(), text.size(), list.get())) {
-        std::fprintf(out,
-                     "MANIFEST %s: an action the updater does not know stops it after %d entries\n",
-                     manifest_url.c_str(), list->count);
+    engine::ManifestCheck check;
+    engine::ParseManifest(text.data(), text.size(), list.get(), &check);
+    if (check.fault != engine::ManifestFault::None &&
+        check.fault != engine::ManifestFault::TooLong) {
+        // The updater refuses such a manifest whole.
+        std::fprintf(out, "MANIFEST %s: line %d does not read, so the updater refuses it: %s\n",
+                     manifest_url.c_str(), static_cast<int>(check.line),
+                     tools::ForConsole(check.text).c_str());
         ++problems;
     }
     if (list->overflowed) {
