@@ -17,6 +17,12 @@
 
 namespace mainwin {
 
+// The worker reads the window's backup block slot by slot: one slot size, one limit.
+static_assert(config::kBackupAddressBytes == engine::kMaxAddressBytes,
+              "the window's backup address slots must be the worker's");
+static_assert(config::kMaxBackupAddresses == engine::kMaxBackupAddresses,
+              "the window and the worker keep the same number of backup addresses");
+
 namespace {
 
 constexpr char kTitle[] = "青霄梦录自动升级程序";
