@@ -19,6 +19,19 @@ bool PrepareSodium();
 // SHA-256 of size bytes in one call.
 void Sha256(const void* data, size_t size, uint8_t (&out)[kDigestBytes]);
 
+// SHA-256 over bytes fed in any number of pieces.
+class Sha256Stream {
+public:
+    Sha256Stream();
+    void Add(const void* data, size_t size);
+    // The digest of everything added; the stream then starts anew.
+    void Finish(uint8_t (&out)[kDigestBytes]);
+
+private:
+    // libsodium's crypto_hash_sha256_state, kept opaque here.
+    alignas(16) unsigned char state_[128];
+};
+
 // Length and SHA-256 of the whole file at path. False when it cannot be
 // opened or read; *size and out are then undefined.
 bool FileSha256(const char* path, int64_t* size, uint8_t (&out)[kDigestBytes]);

@@ -79,6 +79,10 @@ bool ParseSecretKey(const char* text, size_t length, uint8_t (&secret_key)[kSecr
     return sound;
 }
 
+void WipeSecretKey(uint8_t (&secret_key)[kSecretKeyBytes]) {
+    sodium_memzero(secret_key, kSecretKeyBytes);
+}
+
 size_t SignRelease(ReleaseSignature* signature, const uint8_t (&secret_key)[kSecretKeyBytes],
                    char* out, size_t capacity) {
     if (!PrepareSodium()) return 0;

@@ -54,6 +54,9 @@ size_t FormatSecretKey(const uint8_t (&secret_key)[kSecretKeyBytes], char* out, 
 // that belongs to its seed. False for anything else.
 bool ParseSecretKey(const char* text, size_t length, uint8_t (&secret_key)[kSecretKeyBytes]);
 
+// Clears a secret key held in memory, in a way the compiler keeps.
+void WipeSecretKey(uint8_t (&secret_key)[kSecretKeyBytes]);
+
 // Sorts signature->files by name, sets its key from the secret key, and
 // writes the whole signature text into out. Returns its length, or 0 when a
 // field is outside its limit, a name is listed twice, or it does not fit.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "tests/support/file_helpers.h"
@@ -41,6 +42,23 @@ TEST(FileHashTest, StandardValues) {
         EXPECT_EQ(size, static_cast<int64_t>(c.bytes.size()));
         EXPECT_EQ(Hex(digest), c.sha256);
     }
+}
+
+TEST(FileHashTest, PiecesGiveTheDigestOfTheWhole) {
+    const std::string bytes(200000, 'q');
+    uint8_t whole[kDigestBytes];
+    Sha256(bytes.data(), bytes.size(), whole);
+    Sha256Stream stream;
+    for (size_t at = 0, piece = 1; at < bytes.size(); at += piece, piece = piece * 3 + 1) {
+        stream.Add(bytes.data() + at, std::min(piece, bytes.size() - at));
+    }
+    uint8_t pieces[kDigestBytes];
+    stream.Finish(pieces);
+    EXPECT_EQ(Hex(pieces), Hex(whole));
+    // Finishing starts anew.
+    stream.Add("abc", 3);
+    stream.Finish(pieces);
+    EXPECT_EQ(Hex(pieces), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
 }
 
 TEST(FileHashTest, MissingFileIsAFailure) {

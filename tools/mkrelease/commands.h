@@ -1,4 +1,5 @@
-// mkrelease's command line: "make" a release, "verify" a served one.
+// mkrelease's command line: "make" a release, "keygen" and "sign" for signed
+// releases, "verify" a served one.
 #pragma once
 
 #include <cstdio>

@@ -3,9 +3,13 @@
 
 #include <curl/curl.h>
 
+#include <cstring>
+
+#include <ctime>
 #include <memory>
 
 #include "engine/crc32.h"
+#include "engine/file_hash.h"
 #include "engine/manifest.h"
 #include "engine/version.h"
 #include "tools/common/console_text.h"
@@ -22,17 +26,19 @@ using engine::ManifestEntry;
 constexpr char kAnonymousLogin[] = "anonymous:mkrelease@localhost";
 
 struct Received {
-    std::string* text = nullptr;  // the manifest; null for a file
-    bool too_long = false;        // the manifest passed kMaxManifestBytes
+    std::string* text = nullptr;               // the manifest or signature; null for a file
+    size_t limit = engine::kMaxManifestBytes;  // longest text kept
+    bool too_long = false;                     // the text passed limit
     int64_t size = 0;
     uint32_t crc = 0;
+    engine::Sha256Stream sha256;
 };
 
 size_t OnData(char* data, size_t item, size_t count, void* context) {
     Received* received = static_cast<Received*>(context);
     const size_t length = item * count;
     if (received->text != nullptr) {
-        if (received->text->size() + length > engine::kMaxManifestBytes) {
+        if (received->text->size() + length > received->limit) {
             received->too_long = true;
             return 0;
         }
@@ -40,6 +46,7 @@ size_t OnData(char* data, size_t item, size_t count, void* context) {
     }
     received->size += static_cast<int64_t>(length);
     received->crc = engine::Crc32(received->crc, data, length);
+    received->sha256.Add(data, length);
     return length;
 }
 
@@ -81,7 +88,9 @@ bool IsMissing(const Outcome& outcome) {
 }
 
 // Checks one listed file; prints its line and returns whether it is sound.
-bool CheckFile(const std::string& address, const ManifestEntry& entry, std::FILE* out) {
+// signature: the verified signature whose hashes the file must have, or null.
+bool CheckFile(const std::string& address, const ManifestEntry& entry,
+               const engine::ReleaseSignature* signature, std::FILE* out) {
     const std::string shown = tools::ForConsole(entry.name);
     const std::string problem = NameProblem(entry);
     if (!problem.empty()) {
@@ -109,14 +118,93 @@ bool CheckFile(const std::string& address, const ManifestEntry& entry, std::FILE
                      received.crc);
         return false;
     }
-    std::fprintf(out, "OK       %s (%d bytes%s)\n", shown.c_str(), entry.size,
-                 entry.crc != 0 ? "" : ", no CRC-32 announced");
+    if (signature != nullptr) {
+        const engine::SignedFile* signed_file = engine::FindSignedFile(*signature, entry.name);
+        if (signed_file == nullptr) {
+            std::fprintf(out, "UNSIGNED %s: not listed in %s\n", shown.c_str(),
+                         engine::kSignatureName);
+            return false;
+        }
+        uint8_t digest[engine::kDigestBytes];
+        received.sha256.Finish(digest);
+        if (signed_file->size != received.size ||
+            std::memcmp(digest, signed_file->sha256, engine::kDigestBytes) != 0) {
+            std::fprintf(out, "HASH     %s: not the signed size and SHA-256\n", shown.c_str());
+            return false;
+        }
+    }
+    std::fprintf(out, "OK       %s (%d bytes%s%s)\n", shown.c_str(), entry.size,
+                 entry.crc != 0 ? "" : ", no CRC-32 announced",
+                 signature != nullptr ? ", signed SHA-256" : "");
     return true;
+}
+
+// Fetches and checks version.sig. Returns the problems found (0 or 1) and
+// sets *usable when its hashes can be trusted for the files' checks.
+int CheckSignature(const std::string& address, const std::string& manifest, uint32_t version,
+                   const engine::TrustedKeys* keys, engine::ReleaseSignature* signature,
+                   bool* usable, std::FILE* out) {
+    *usable = false;
+    std::string text;
+    Received received;
+    received.text = &text;
+    received.limit = engine::kMaxSignatureTextBytes;
+    const std::string url = address + "/" + engine::kSignatureName;
+    const Outcome outcome = Fetch(url, &received);
+    if (keys == nullptr && IsMissing(outcome)) {
+        std::fprintf(out, "UNSIGNED %s is not served (give --key to require it)\n", url.c_str());
+        return 0;
+    }
+    if (received.too_long) {
+        std::fprintf(out, "SIGNATURE %s: longer than a release signature can be\n", url.c_str());
+        return 1;
+    }
+    if (outcome.code != CURLE_OK) {
+        std::fprintf(out, "SIGNATURE %s: %s (%d)\n", url.c_str(), outcome.error.c_str(),
+                     static_cast<int>(outcome.code));
+        return 1;
+    }
+    engine::TrustedKeys own;
+    if (keys == nullptr) {
+        // Without a key given, the signature can still show itself whole:
+        // checked with the key it names, which says nothing about who that is.
+        if (engine::ParseReleaseSignature(text.data(), text.size(), signature) ==
+            engine::SignatureParse::Ok) {
+            own.configured = own.count = 1;
+            std::memcpy(own.keys[0], signature->key, engine::kPublicKeyBytes);
+        }
+        keys = &own;
+    }
+    const engine::SignatureContext context{keys,
+                                           manifest.data(),
+                                           manifest.size(),
+                                           version,
+                                           0,
+                                           static_cast<int64_t>(std::time(nullptr))};
+    engine::SignatureParse parse = engine::SignatureParse::Ok;
+    const engine::SignatureCheck check =
+        engine::CheckReleaseSignature(text.data(), text.size(), context, signature, &parse);
+    char key[engine::kPublicKeyTextBytes];
+    engine::PublicKeyText(signature->key, key);
+    if (check != engine::SignatureCheck::Ok) {
+        std::fprintf(
+            out, "SIGNATURE %s: %s%s%s\n", url.c_str(), engine::DescribeSignatureCheck(check),
+            check == engine::SignatureCheck::Malformed ? ": " : "",
+            check == engine::SignatureCheck::Malformed ? engine::DescribeSignatureParse(parse)
+                                                       : "");
+        return 1;
+    }
+    *usable = true;
+    std::fprintf(out, "SIGNED   by %s%s, %d files, valid for %lld more hours\n", key,
+                 keys == &own ? " (the key it names; give --key to check it is yours)" : "",
+                 signature->file_count,
+                 static_cast<long long>((signature->expires - context.now) / 3600));
+    return 0;
 }
 
 }  // namespace
 
-int VerifyRelease(const std::string& address, std::FILE* out) {
+int VerifyRelease(const std::string& address, const engine::TrustedKeys* keys, std::FILE* out) {
     std::string text;
     Received received;
     received.text = &text;
@@ -155,12 +243,25 @@ int VerifyRelease(const std::string& address, std::FILE* out) {
                  engine::FormatVersion(list->version, version, sizeof version), list->count,
                  address.c_str());
 
+    std::unique_ptr<engine::ReleaseSignature> signature =
+        std::make_unique<engine::ReleaseSignature>();
+    bool signed_usable = false;
+    problems +=
+        CheckSignature(address, text, list->version, keys, signature.get(), &signed_usable, out);
+    // With a key required, a file is sound only with its signed hash.
+    const bool need_hashes = keys != nullptr || signed_usable;
     int checked = 0;
     for (int32_t i = 0; i < list->count; ++i) {
         const ManifestEntry& entry = list->entries[i];
         if (!HasServedFile(entry)) continue;
         ++checked;
-        if (!CheckFile(address, entry, out)) ++problems;
+        if (need_hashes && !signed_usable) {
+            std::fprintf(out, "UNSIGNED %s: no valid signature vouches for it\n",
+                         tools::ForConsole(entry.name).c_str());
+            ++problems;
+            continue;
+        }
+        if (!CheckFile(address, entry, signed_usable ? signature.get() : nullptr, out)) ++problems;
     }
     std::fprintf(out, "%d files checked, %d problem%s\n", checked, problems,
                  problems == 1 ? "" : "s");

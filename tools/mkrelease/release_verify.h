@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <string>
 
+#include "engine/release_keys.h"
+
 namespace mkrelease {
 
 // Give up on a server that sends nothing for this long.
@@ -16,6 +18,10 @@ constexpr long kVerifyConnectSeconds = 30;
 // and, where the manifest gives one, the announced CRC-32. Prints one line
 // per file and a summary to out. Returns the number of problems found; a
 // manifest that cannot be fetched or read counts as one.
-int VerifyRelease(const std::string& address, std::FILE* out);
+// With keys, "<address>/version.sig" must be served, signed by one of them and
+// valid now, and every file must have its signed size and SHA-256. Without,
+// a served signature is checked against the key it names, and an absent one
+// is only reported.
+int VerifyRelease(const std::string& address, const engine::TrustedKeys* keys, std::FILE* out);
 
 }  // namespace mkrelease
