@@ -32,7 +32,9 @@ SkinChoice SkinFor(int32_t nbgtype) {
     case 3:
         return {239, ButtonSet::kNarrow, kMainServerWhite, kMainTextBlue, "announce"};
     default:
-        return {207, ButtonSet::kNarrow, kMainServerWhite, kMainTextBlue, "announce"};
+        // The landscape's light parchment strip: light blue and white would
+        // not read on it.
+        return {207, ButtonSet::kNarrow, kMainTextBlack, kMainTextBlack, "announce"};
     }
 }
 
