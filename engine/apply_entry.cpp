@@ -95,7 +95,7 @@ ApplyOutcome ExecuteExit(const ApplyContext& context, const char* program) {
     if (!platform::NativePath(program, native)) {
         return FileFailed(context, program, platform::NameTooLongError());
     }
-    if (!platform::StartProgramAsShell(native)) {
+    if (!platform::StartProgramOrElevate(native)) {
         return FileFailed(context, program, platform::LastErrorCode());
     }
     context.stop_flag->store(1, std::memory_order_relaxed);

@@ -25,7 +25,7 @@ bool StartProgramHidden(const char* path, const char* directory) {
     return result == 0;
 }
 
-bool StartProgramAsShell(const char* path) {
+bool StartProgramOrElevate(const char* path) {
     // A downloaded file carries no execute permission; the run has checked
     // its crc before it gets here.
     struct stat info;

@@ -12,6 +12,10 @@ namespace {
 
 constexpr size_t kMaxCommandBytes = 1024;
 
+// CreateProcess's answer for a program whose manifest or installer detection
+// asks for elevation (ERROR_ELEVATION_REQUIRED, missing from older headers).
+constexpr DWORD kElevationRequired = 740;
+
 bool IsBatchFile(const char* path) {
     size_t length = strlen(path);
     if (length < 4) return false;
@@ -44,7 +48,9 @@ bool StartProgramHidden(const char* path, const char* directory) {
     return true;
 }
 
-bool StartProgramAsShell(const char* path) {
+bool StartProgramOrElevate(const char* path) {
+    if (StartProgramHidden(path, nullptr)) return true;
+    if (GetLastError() != kElevationRequired) return false;
     SHELLEXECUTEINFOA info;
     memset(&info, 0, sizeof(info));
     info.cbSize = sizeof(info);
