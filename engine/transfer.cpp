@@ -187,6 +187,18 @@ int FetchManifest(const char* base, ReceiveBuffer* buffer, const TransferControl
     return Perform(url, &session, true, 0, error);
 }
 
+int FetchServedText(const char* base, const char* name, ReceiveBuffer* buffer,
+                    const TransferControl& control, char* error) {
+    buffer->length = 0;
+    char url[kMaxUrlBytes];
+    if (!BuildUrl(url, base, name)) return UrlTooLong(error);
+    Session session;
+    session.control = &control;
+    session.manifest = buffer;
+    session.download = nullptr;
+    return Perform(url, &session, true, 0, error);
+}
+
 int FetchFile(const char* base, const FileDownload& download, const TransferControl& control,
               char* error) {
     const ManifestEntry& entry = download.list->entries[download.index];

@@ -58,6 +58,11 @@ struct ReceiveBuffer {
 int FetchManifest(const char* base, ReceiveBuffer* buffer, const TransferControl& control,
                   char* error);
 
+// The same for another text served beside version.ini ("<base>/<name>"), the
+// release signature.
+int FetchServedText(const char* base, const char* name, ReceiveBuffer* buffer,
+                    const TransferControl& control, char* error);
+
 // The destination of a file transfer and what each chunk updates.
 struct FileDownload {
     std::FILE* file;  // the open download file; chunks are appended

@@ -2,11 +2,13 @@
 #include "engine/update_worker.h"
 
 #include <cstring>
+#include <ctime>
 
 #include "engine/apply_entry.h"
 #include "engine/crc32.h"
 #include "engine/entry_name.h"
 #include "engine/error_log.h"
+#include "engine/file_hash.h"
 #include "engine/path_ops.h"
 #include "engine/status_records.h"
 #include "platform/clock.h"
@@ -56,6 +58,13 @@ UpdateWorker::~UpdateWorker() {
     if (download_file_ != nullptr) std::fclose(download_file_);
 }
 
+void UpdateWorker::SetTrustedKeys(const TrustedKeys& keys) {
+    keys_ = keys;
+    if (!IsSigned()) return;
+    signature_text_.reset(new char[kMaxSignatureTextBytes]);
+    signature_.reset(new ReleaseSignature);
+}
+
 void UpdateWorker::Run() {
     // StopFlag was cleared by Start; clearing it again here would lose a stop
     // request made between Start and the first step of the run.
@@ -77,6 +86,10 @@ int UpdateWorker::FetchAndMerge() {
     if (code != kResultOk) return code;
     code = ReadRemoteManifest(buffer.length);
     if (code != kResultOk) return code;
+    if (IsSigned()) {
+        code = CheckSignature(buffer.length);
+        if (code != kResultOk) return code;
+    }
     *merged_ = *work_;
     uint32_t remote_version = remote_->version;
     MergeRemote(merged_.get(), remote_.get());
@@ -113,6 +126,38 @@ int UpdateWorker::ReadRemoteManifest(size_t length) {
     return kResultOk;
 }
 
+// Fetches version.sig from the same address and checks it against the
+// manifest just received (receive_, manifest_length bytes) and the installed
+// version. A refusal fails the attempt like a failed transfer, so the next
+// attempt or backup address gets its chance: one tampered mirror must not
+// stop a player whose backup is sound.
+int UpdateWorker::CheckSignature(size_t manifest_length) {
+    ReceiveBuffer buffer{signature_text_.get(), kMaxSignatureTextBytes, 0};
+    char transfer_error[kErrorTextBytes] = "";
+    const int code = FetchServedText(server_, kSignatureName, &buffer, control_, transfer_error);
+    // A stop request ends the attempt as it would any transfer.
+    if (code == kResultWriteRefused && StopFlag.load() != 0) return code;
+    SignatureCheck check = SignatureCheck::Malformed;
+    const char* reason = transfer_error;
+    if (code == kResultOk) {
+        const SignatureContext context{&keys_,          receive_.get(),
+                                       manifest_length, remote_->version,
+                                       work_->version,  static_cast<int64_t>(std::time(nullptr))};
+        SignatureParse parse = SignatureParse::Ok;
+        check = CheckReleaseSignature(signature_text_.get(), buffer.length, context,
+                                      signature_.get(), &parse);
+        if (check == SignatureCheck::Ok) return kResultOk;
+        reason = check == SignatureCheck::Malformed ? DescribeSignatureParse(parse)
+                                                    : DescribeSignatureCheck(check);
+    } else if (code == kResultTooLarge) {
+        reason = DescribeSignatureParse(SignatureParse::TooLong);
+    }
+    std::snprintf(error_, sizeof(error_), "%s: %.200s", kSignatureName, reason);
+    LogSignatureRefused(server_, reason);
+    WriteSignatureRefused(channel_, static_cast<uint32_t>(check));
+    return kResultSignatureRefused;
+}
+
 UpdateWorker::StageEnd UpdateWorker::ManifestStage() {
     int code = kResultOk;
     bool fetched = false;
@@ -134,7 +179,8 @@ UpdateWorker::StageEnd UpdateWorker::ManifestStage() {
         ServerReached.store(0);
         StopFlag.store(1);
         WriteDownloadFailed(channel_, static_cast<uint32_t>(code));
-        LogManifestFailure(code, TransferResultText(code));
+        LogManifestFailure(code, code == kResultSignatureRefused ? kSignatureRefusedText
+                                                                 : TransferResultText(code));
         return StageEnd::EndRun;
     }
     LocalVersion.store(work_->version);
@@ -165,6 +211,18 @@ bool UpdateWorker::PersistManifest() {
     if (SaveManifest(*work_, kLocalManifestPath)) return true;
     WriteFileFailed(channel_, kLocalManifestPath, platform::LastErrorCode());
     return false;
+}
+
+// Whether the file at native_path is the one the release describes: with a
+// key, the signed size and SHA-256 of its name; without, its crc (0: the
+// file is not checked).
+bool UpdateWorker::MatchesRelease(const ManifestEntry& entry, const char* native_path) {
+    if (!IsSigned()) return entry.crc == 0 || FileCrc(native_path) == entry.crc;
+    const SignedFile* file = FindSignedFile(*signature_, entry.name);
+    int64_t size = 0;
+    uint8_t digest[kDigestBytes];
+    return file != nullptr && FileSha256(native_path, &size, digest) && size == file->size &&
+           std::memcmp(digest, file->sha256, kDigestBytes) == 0;
 }
 
 UpdateWorker::StageEnd UpdateWorker::RefuseEntry(const ManifestEntry& entry) {
@@ -201,6 +259,7 @@ bool UpdateWorker::IsDownloadIntact(const ManifestEntry& entry) {
     }
     int64_t length = platform::FileLength(path);
     if (length < 0) return false;
+    if (IsSigned()) return MatchesRelease(entry, native);
     if (entry.crc != 0) return FileCrc(native) == entry.crc;
     return length == entry.size;
 }
@@ -242,8 +301,8 @@ UpdateWorker::StageEnd UpdateWorker::DownloadStage() {
         if (!IsEntryNameAccepted(entry)) return RefuseEntry(entry);
         if (entry.action == ActionKind::CheckCRC) {
             char installed[platform::kMaxPathBytes];
-            if (entry.crc == 0 ||
-                (platform::NativePath(entry.name, installed) && FileCrc(installed) == entry.crc)) {
+            if ((!IsSigned() && entry.crc == 0) ||
+                (platform::NativePath(entry.name, installed) && MatchesRelease(entry, installed))) {
                 entry.done = entry.size;
                 settled_[i] = true;
                 continue;
@@ -253,6 +312,12 @@ UpdateWorker::StageEnd UpdateWorker::DownloadStage() {
             TotalBytes.fetch_add(entry.size);
             WriteRedownload(channel_, entry.name, static_cast<uint32_t>(entry.size), 0);
             if (entry.action == ActionKind::DownLoad) return StageEnd::Next;
+        }
+        if (IsSigned() && FindSignedFile(*signature_, entry.name) == nullptr) {
+            // Nothing could ever vouch for this file: refused, never fetched.
+            LogRefusedEntry(entry.name, kReasonUnsignedFile);
+            WriteFileFailed(channel_, entry.name, kUnsignedFileError);
+            return StageEnd::EndRun;
         }
         if (DownloadEntry(i) == StageEnd::EndRun) return StageEnd::EndRun;
         if (entry.action == ActionKind::ExecuteExit || entry.action == ActionKind::ReplaceSelf) {
@@ -306,9 +371,10 @@ UpdateWorker::StageEnd UpdateWorker::DownloadEntry(int32_t index) {
         std::fclose(download_file_);
         download_file_ = nullptr;
         if (code == kResultOk) {
-            if (entry.crc == 0 || FileCrc(native) == entry.crc) {
+            if (MatchesRelease(entry, native)) {
                 // A file shorter or longer than announced is still the one
                 // the crc vouches for; fetching past its end would never end.
+                // (A signed release names the exact size.)
                 DoneBytes.fetch_add(entry.size - entry.done);
                 entry.done = entry.size;
                 settled_[index] = true;

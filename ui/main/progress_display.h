@@ -19,6 +19,7 @@
 
 #include "engine/status_channel.h"
 #include "engine/status_records.h"
+#include "engine/status_text.h"
 #include "ui/main/clock.h"
 
 namespace mainwin {
@@ -102,6 +103,10 @@ private:
     bool read_before_ = false;       // LastRecordTime holds a real time
     uint32_t last_record_time_ = 0;  // tick of the last record read or watchdog restart
     uint8_t last_record_code_ = 0;
+    // The status line of the last refused release signature of this run;
+    // empty when none. Shown instead of "no connection" when every address
+    // failed, since the servers were reached but could not be trusted.
+    char refusal_[engine::kStatusLineBytes] = {};
 };
 
 }  // namespace mainwin
