@@ -17,7 +17,7 @@
 #include "config/crash_report_address.h"
 #include "config/current_directory.h"
 #include "config/edition_config.h"
-#include "ui/main/clock.h"
+#include "platform/clock.h"
 #include "ui/main/control_host.h"
 #include "ui/main/main_dialog.h"
 
@@ -164,7 +164,7 @@ int32_t RunUpdater(const char* arguments) {
 
     // On the heap: a crash report holds the stacks, and the dialog keeps the
     // account and password for the whole run.
-    mainwin::SystemClock clock;
+    platform::SystemClock clock;
     std::unique_ptr<mainwin::MainDialog> dialog(new mainwin::MainDialog(clock));
     dialog->GameTakesAccount = config::GameTakesAccount();
     if (dialog->GameTakesAccount &&

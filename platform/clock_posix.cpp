@@ -1,7 +1,9 @@
-// nanosleep and the monotonic clock.
+// nanosleep, the monotonic clock and the system Clock.
 #include "platform/clock.h"
 
 #include <time.h>
+
+#include <ctime>
 
 namespace platform {
 
@@ -18,5 +20,10 @@ uint32_t TickMs() {
     return static_cast<uint32_t>(static_cast<uint64_t>(now.tv_sec) * 1000u +
                                  static_cast<uint64_t>(now.tv_nsec) / 1000000u);
 }
+
+// A 64-bit time_t past 2106 is taken modulo 2^32, as the address choice expects.
+uint32_t SystemClock::NowSeconds() const { return static_cast<uint32_t>(std::time(nullptr)); }
+
+uint32_t SystemClock::TickMs() const { return platform::TickMs(); }
 
 }  // namespace platform

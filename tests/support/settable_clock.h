@@ -1,14 +1,14 @@
-// A Clock for tests of the main window: time stands still until the test
-// sets or advances it, so countdowns and the stall watchdog run without waiting.
+// A Clock for tests: time stands still until the test sets or advances it,
+// so countdowns and stall watchdogs run without waiting.
 #pragma once
 
 #include <cstdint>
 
-#include "ui/main/clock.h"
+#include "platform/clock.h"
 
 namespace testsupport {
 
-class SettableClock : public mainwin::Clock {
+class SettableClock : public platform::Clock {
 public:
     uint32_t NowSeconds() const override { return seconds_; }
     uint32_t TickMs() const override { return ticks_; }

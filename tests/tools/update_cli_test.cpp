@@ -13,6 +13,7 @@
 #include "engine/manifest.h"
 #include "engine/pack_file.h"
 #include "engine/status_channel.h"
+#include "platform/clock.h"
 #include "tests/support/recording_message_sink.h"
 #include "tests/support/test_servers.h"
 #include "tests/tools/release_folders.h"
@@ -292,6 +293,53 @@ TEST_F(UpdateCliRunTest, StopRequestEndsTheRunAndTheNextRunResumes) {
     EXPECT_EQ(resumed.requests, 1);
     EXPECT_GT(resumed.bytes, 0);
     EXPECT_LT(resumed.bytes, static_cast<long long>(big.size()));
+}
+
+// Ten seconds pass at every reading, so a download that stopped is seen as
+// stalled within a few of the run's 100 ms ticks instead of after 45 s.
+class RacingClock : public platform::Clock {
+public:
+    uint32_t NowSeconds() const override { return 0; }
+    uint32_t TickMs() const override { return ticks_ += 10000; }
+
+private:
+    mutable std::atomic<uint32_t> ticks_{0};
+};
+
+// A download that stops half-way is started again once no record came for
+// kStallRestartMs by the run's clock; every new start asks for the file again.
+TEST_F(UpdateCliRunTest, StalledDownloadStartsAgainByTheRunsClock) {
+    const std::string big(400000, 'b');
+    ASSERT_TRUE(WriteTree(Sub("c0"), {{"keep.txt", "k"}}));
+    ASSERT_TRUE(WriteTree(Sub("c1"), {{"keep.txt", "k"}, {"big.bin", big}}));
+    Release("c0", "c1", "r1", "1.0.1");
+    CopyClient("c0", "client");
+
+    const std::string served_path = "/stall/" + name_ + "/r1/big.bin";
+    std::atomic<bool> done{false};
+    std::thread stopper([&] {
+        // A second request is the restart. The run's clock makes it come
+        // within a second; the system's would take 45 s, past this deadline,
+        // after which the run is stopped and the checks below fail.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!done.load() && std::chrono::steady_clock::now() < deadline &&
+               testsupport::ReadFaultCounts(servers_, served_path).requests < 2) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        updatecli::RequestStop();
+    });
+    const RacingClock clock;
+    const int code = releasetest::RunTool(
+        [&clock](int argc, const char* const* argv, std::FILE* out, std::FILE* err) {
+            return updatecli::RunUpdateCliWithClock(argc, argv, out, err, clock);
+        },
+        {"update-cli", "--dir", Sub("client"), Address(servers_.fault_base + "/stall", "r1")},
+        &out_, &err_);
+    done = true;
+    stopper.join();
+    EXPECT_EQ(code, updatecli::kExitStopped) << out_ << err_;
+    EXPECT_NE(err_.find("the download stalled; starting again"), std::string::npos) << err_;
+    EXPECT_GE(testsupport::ReadFaultCounts(servers_, served_path).requests, 2);
 }
 
 }  // namespace

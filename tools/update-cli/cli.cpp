@@ -60,8 +60,9 @@ struct Options {
 // a transfer failure and whenever a download stalls.
 class Session {
 public:
-    Session(const Options& options, std::FILE* out, std::FILE* err)
+    Session(const Options& options, const platform::Clock& clock, std::FILE* out, std::FILE* err)
         : options_(options),
+          clock_(clock),
           out_(out),
           err_(err),
           sink_(err),
@@ -81,6 +82,7 @@ private:
     engine::RunFigures Figures() const;
 
     const Options& options_;
+    const platform::Clock& clock_;
     std::FILE* out_;
     std::FILE* err_;
     ConsoleSink sink_;
@@ -163,7 +165,7 @@ int Session::Handle(const engine::StatusRecord& record) {
     const std::string text = line;
     switch (record.code) {
     case engine::RecProgress:
-        view_.Progress(text, figures.done_bytes, figures.total_bytes, platform::TickMs());
+        view_.Progress(text, figures.done_bytes, figures.total_bytes, clock_.TickMs());
         return -1;
     case engine::RecSignatureRefused:
         view_.Line(text);
@@ -221,13 +223,13 @@ int Session::Run() {
         if (worker_->StopFlag.load() != 0) return EndedByItself();
 
         if (first_read) {
-            last_record_ms_ = platform::TickMs();
+            last_record_ms_ = clock_.TickMs();
             first_read = false;
         }
         engine::StatusRecord record;
         while (engine::ReadStatusRecord(*channel_, &record)) {
             last_record_code_ = record.code;
-            last_record_ms_ = platform::TickMs();
+            last_record_ms_ = clock_.TickMs();
             const int end = Handle(record);
             if (end >= 0) {
                 DiscardWorker();
@@ -235,11 +237,11 @@ int Session::Run() {
             }
         }
         if (last_record_code_ == engine::RecProgress &&
-            platform::TickMs() - last_record_ms_ >= kStallRestartMs) {
+            clock_.TickMs() - last_record_ms_ >= kStallRestartMs) {
             std::fprintf(err_, "update-cli: the download stalled; starting again\n");
             DiscardWorker();
             channel_ = std::make_unique<engine::StatusChannel>();
-            last_record_ms_ = platform::TickMs();
+            last_record_ms_ = clock_.TickMs();
             last_record_code_ = 0;
             if (!StartWorker()) return kExitStartFailed;
         }
@@ -287,6 +289,12 @@ int ParseOptions(int argc, const char* const* argv, Options* options, std::FILE*
 void RequestStop() { stop_requested.store(true); }
 
 int RunUpdateCli(int argc, const char* const* argv, std::FILE* out, std::FILE* err) {
+    const platform::SystemClock clock;
+    return RunUpdateCliWithClock(argc, argv, out, err, clock);
+}
+
+int RunUpdateCliWithClock(int argc, const char* const* argv, std::FILE* out, std::FILE* err,
+                          const platform::Clock& clock) {
     Options options;
     const int usage = ParseOptions(argc, argv, &options, err);
     if (usage >= 0) return usage;
@@ -304,7 +312,7 @@ int RunUpdateCli(int argc, const char* const* argv, std::FILE* out, std::FILE* e
     stop_requested.store(false);
     int code;
     {
-        Session session(options, out, err);
+        Session session(options, clock, out, err);
         code = session.Run();
     }
     std::filesystem::current_path(previous, error);

@@ -5,6 +5,8 @@
 
 #include <cstdio>
 
+#include "platform/clock.h"
+
 namespace updatecli {
 
 // Exit codes, one per end state of the main window.
@@ -31,6 +33,11 @@ constexpr unsigned kTickMs = 100;
 // out, messages and details to err. Returns the exit code. The current
 // directory is restored before it returns.
 int RunUpdateCli(int argc, const char* const* argv, std::FILE* out, std::FILE* err);
+
+// The same with the stall watchdog and the pacing of plain progress lines
+// reading ticks from clock instead of the system's (tests pass their own).
+int RunUpdateCliWithClock(int argc, const char* const* argv, std::FILE* out, std::FILE* err,
+                          const platform::Clock& clock);
 
 // Asks a run in progress to stop; safe from a signal handler and from any
 // thread. Cleared when RunUpdateCli starts.

@@ -32,7 +32,7 @@ struct ButtonPlan {
 
 }  // namespace
 
-MainDialog::MainDialog(const Clock& clock)
+MainDialog::MainDialog(const platform::Clock& clock)
     : clock_(clock), servers_(new config::ServerList), progress_(*this, clock) {}
 
 MainDialog::~MainDialog() {
@@ -42,7 +42,7 @@ MainDialog::~MainDialog() {
 }
 
 int32_t RunMainDialog(HWND owner, const char* account, const char* password, SettingsHook hook) {
-    SystemClock clock;
+    platform::SystemClock clock;
     std::unique_ptr<MainDialog> dialog(new MainDialog(clock));
     std::snprintf(dialog->Account, sizeof dialog->Account, "%s", account);
     std::snprintf(dialog->Password, sizeof dialog->Password, "%s", password);

@@ -4,7 +4,7 @@
 // countdown or on the update button, shows its progress (ProgressDisplay),
 // and launches the game once the update is complete.
 //
-//   mainwin::SystemClock clock;
+//   platform::SystemClock clock;
 //   mainwin::MainDialog dialog(clock);
 //   // when the game takes the account, the start-up sets GameTakesAccount
 //   // and fills dialog.Account and dialog.Password
@@ -31,8 +31,8 @@
 #include "engine/message_sink.h"
 #include "engine/status_channel.h"
 #include "engine/update_worker.h"
+#include "platform/clock.h"
 #include "ui/main/announcement.h"
-#include "ui/main/clock.h"
 #include "ui/main/launch_game.h"
 #include "ui/main/progress_display.h"
 #include "ui/main/switches.h"
@@ -62,7 +62,7 @@ using SettingsHook = void (*)(HWND owner);
 
 class MainDialog : private ProgressView {
 public:
-    explicit MainDialog(const Clock& clock);
+    explicit MainDialog(const platform::Clock& clock);
     ~MainDialog() override;
     MainDialog(const MainDialog&) = delete;
     MainDialog& operator=(const MainDialog&) = delete;
@@ -111,7 +111,7 @@ private:
     void ShowFileFailedBox(uint32_t system_error) override;
     int32_t RunManualDownloadDialog() override;
 
-    const Clock& clock_;
+    const platform::Clock& clock_;
     HWND dialog_ = nullptr;
     config::Switches switches_;
     SkinChoice skin_{};

@@ -20,7 +20,7 @@
 #include "engine/status_channel.h"
 #include "engine/status_records.h"
 #include "engine/status_text.h"
-#include "ui/main/clock.h"
+#include "platform/clock.h"
 
 namespace mainwin {
 
@@ -81,7 +81,8 @@ void FormatVersionTitle(uint32_t version, char (&out)[kWindowTitleBytes]);
 
 class ProgressDisplay {
 public:
-    ProgressDisplay(ProgressView& view, const Clock& clock) : view_(view), clock_(clock) {}
+    ProgressDisplay(ProgressView& view, const platform::Clock& clock)
+        : view_(view), clock_(clock) {}
 
     // Timer 1, every 100 ms while an update runs.
     void OnProgressTimer();
@@ -97,7 +98,7 @@ private:
     void ShowFailure(const char* text);
 
     ProgressView& view_;
-    const Clock& clock_;
+    const platform::Clock& clock_;
     int32_t total_files_ = 0;
     int32_t failure_count_ = 0;
     bool read_before_ = false;       // LastRecordTime holds a real time

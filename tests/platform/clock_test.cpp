@@ -1,15 +1,15 @@
-// The clock the main window reads, real and settable.
+// The Clock the updater reads, real and settable.
 #include <gtest/gtest.h>
 
 #include <ctime>
 
+#include "platform/clock.h"
 #include "tests/support/settable_clock.h"
-#include "ui/main/clock.h"
 
 namespace {
 
 TEST(ClockTest, SystemClockFollowsTheCalendarAndTicks) {
-    mainwin::SystemClock clock;
+    platform::SystemClock clock;
     uint32_t before = static_cast<uint32_t>(std::time(nullptr));
     uint32_t now = clock.NowSeconds();
     EXPECT_GE(now, before);
