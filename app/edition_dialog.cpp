@@ -17,6 +17,8 @@ namespace {
 
 // The window has no caption bar; the title names it in the task bar.
 constexpr char kTitle[] = "青霄梦录通用升级程序";
+// OK on a list without entries: nothing can be started, and the player is told.
+constexpr char kNoEditionText[] = "所选区域中没有可用的客户端版本。";
 
 }  // namespace
 
@@ -79,8 +81,11 @@ void EditionDialog::Open() {
     const int remembered = choice.LastSelType == 0 ? 0 : 1;
     CheckRadioButton(dialog_, IDC_FREE_ZONE, IDC_EDITION_CHOICE_2,
                      remembered == 0 ? IDC_FREE_ZONE : IDC_EDITION_CHOICE_2);
-    // A position past the end leaves the list without a selection.
-    SendMessageA(Lists[remembered], CB_SETCURSEL, static_cast<WPARAM>(choice.LastSel), 0);
+    // A remembered position past the end (a listed edition's client was
+    // removed) falls back to the first entry, so OK always goes on.
+    if (SendMessageA(Lists[remembered], CB_SETCURSEL, static_cast<WPARAM>(choice.LastSel), 0) ==
+        CB_ERR)
+        SendMessageA(Lists[remembered], CB_SETCURSEL, 0, 0);
     SendMessageA(Lists[1 - remembered], CB_SETCURSEL, 0, 0);
     ShowPage(choice.LastSel);
 
@@ -129,13 +134,16 @@ void EditionDialog::ShowPage(int32_t position) {
 void EditionDialog::OnOk() {
     const bool free_zone = IsDlgButtonChecked(dialog_, IDC_FREE_ZONE) == BST_CHECKED;
     const int kind = free_zone ? 0 : 1;
-    const LRESULT position = SendMessageA(Lists[kind], CB_GETCURSEL, 0, 0);
-    // Nothing chosen in the active list (empty, or the remembered position
-    // lies past its end): nothing is started and the choice is not changed.
-    if (position < 0 || position >= Indices[kind].Count) {
+    if (Indices[kind].Count == 0) {
+        // Nothing to start; the choice is not changed.
+        MessageBoxA(dialog_, kNoEditionText, "Error", MB_OK);
         EndDialog(dialog_, kEditionDialogCancelled);
         return;
     }
+    LRESULT position = SendMessageA(Lists[kind], CB_GETCURSEL, 0, 0);
+    // No current position (the player typed into the list's box): the first
+    // entry, written back, so the next start does not meet the same gap.
+    if (position < 0 || position >= Indices[kind].Count) position = 0;
     config::SaveEditionChoice(!free_zone, static_cast<int32_t>(position));
     EndDialog(dialog_, Indices[kind].Items[position]);
 }

@@ -18,6 +18,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 namespace config {
 
@@ -25,7 +26,9 @@ constexpr int32_t kMaxServerEntries = 2;
 constexpr int32_t kAddressSlots = 64;
 constexpr size_t kAddressBytes = 256;
 constexpr size_t kTitleBytes = 32;
-constexpr int32_t kMaxBackupAddresses = 32;
+// The update worker takes the backups as one block of these slots and keeps
+// at most this many: the window checks at compile time that both agree.
+constexpr int32_t kMaxBackupAddresses = 256;
 constexpr size_t kBackupAddressBytes = 1024;
 
 constexpr char kDefaultServerTitle[] = "青霄梦录升级服务器";
@@ -38,7 +41,7 @@ struct ServerGroup {
     int32_t FirstAddress = 0;  // slot of the first one in AddressTable
 };
 
-// About 50 KB: keep it in the window object or on the heap, not on a stack.
+// About 17 KB, and the backups' 256 KB on the heap.
 struct ServerList {
     int32_t ServerCount = 0;  // entries read, 0 (no server list) to kMaxServerEntries
     int32_t cursel = 0;       // stored selection, within the entries (0 without any)
@@ -47,7 +50,8 @@ struct ServerList {
     char AddressTable[kAddressSlots][kAddressBytes] = {};
     int32_t AddressTotal = 0;  // slots filled, entry 0's first
     // One contiguous block of BackupCount addresses, as the update worker takes it.
-    char BackupList[kMaxBackupAddresses][kBackupAddressBytes] = {};
+    std::unique_ptr<char[][kBackupAddressBytes]> BackupList{
+        new char[kMaxBackupAddresses][kBackupAddressBytes]()};
     int32_t BackupCount = 0;
 };
 

@@ -101,6 +101,7 @@ protected:
 private:
     enum class StageEnd { Next, EndRun };
 
+    void RunStages();
     StageEnd ManifestStage();
     int FetchAndMerge();
     int ReadRemoteManifest(size_t length);

@@ -158,6 +158,7 @@ TEST_F(StartupTest, SecondInstanceRestoresTheFirstAndExits) {
 }
 
 constexpr int kEndsWhileOpening = -2;
+constexpr int kClearSelection = -3;
 
 // The edition question, case by case: what the dialog lists and remembers,
 // and how the process ends after OK.
@@ -171,6 +172,7 @@ struct EditionCase {
     int checked;              // kFreeZone or kSecondKind
     int selection;            // the active list's position at opening, -1 for none
     int choose;               // the position put into the active list before OK, -1: leave it,
+                              // kClearSelection: no position (as after typing into the box),
                               // kEndsWhileOpening: a message box ends the dialog before it shows
     DWORD exit_code;          // 1022: the main window opened (and was closed)
     const char* box_caption;  // a message box before the end, or nullptr
@@ -221,7 +223,10 @@ TEST_P(EditionTest, Run) {
     testsupport::PumpMessages(300);
     ASSERT_TRUE(IsWindowVisible(dialog));
 
-    if (c.choose >= 0) SendMessageA(GetDlgItem(dialog, active), CB_SETCURSEL, c.choose, 0);
+    if (c.choose >= 0 || c.choose == kClearSelection) {
+        SendMessageA(GetDlgItem(dialog, active), CB_SETCURSEL,
+                     static_cast<WPARAM>(c.choose >= 0 ? c.choose : -1), 0);
+    }
     ASSERT_EQ(testsupport::ClickControl(dialog, kEditionOk), ClickResult::kClicked);
     if (c.box_caption != nullptr) {
         testsupport::MessageBoxSeen box;
@@ -407,7 +412,7 @@ INSTANTIATE_TEST_SUITE_P(
             "0,0",
             nullptr},
         // Entry 2's client is missing, but LastSel 0 is not its index: no reset,
-        // and the empty second list has no position for OK.
+        // and OK on the empty second list says so and starts nothing.
         EditionCase{
             "RememberedChoiceOfAnotherIndexStays",
             "[ServerType]\r\nCount=3\r\nServerName0=本区\r\nServerName1=一区\r\nDirName1=ed1\r\n"
@@ -421,10 +426,12 @@ INSTANTIATE_TEST_SUITE_P(
             -1,
             -1,
             0xFFFFFFFFu,
-            nullptr,
-            nullptr,
+            "Error",
+            "所选区域中没有可用的客户端版本。",
             "1,0",
             nullptr},
+        // A listed edition's client was removed: the remembered position lies
+        // past the list, the first entry is selected, and OK goes on with it.
         EditionCase{"RememberedPositionPastTheEnd",
                     "[ServerType]\r\nCount=1\r\nServerName0=本区\r\nLastSel=5\r\n",
                     {},
@@ -432,12 +439,28 @@ INSTANTIATE_TEST_SUITE_P(
                     {"本区"},
                     {},
                     kFreeZone,
+                    0,
                     -1,
-                    -1,
-                    0xFFFFFFFFu,
+                    1022u,
                     nullptr,
                     nullptr,
-                    "<missing>,5",
+                    "0,0",
+                    nullptr},
+        // No current position at OK: the first entry, written back.
+        EditionCase{"NoPositionAtOkTakesTheFirst",
+                    "[ServerType]\r\nCount=2\r\nServerName0=本区\r\nServerName1=一区\r\n"
+                    "DirName1=ed1\r\nLastSel=1\r\n",
+                    {"ed1"},
+                    true,
+                    {"本区", "一区"},
+                    {},
+                    kFreeZone,
+                    1,
+                    kClearSelection,
+                    1022u,
+                    nullptr,
+                    nullptr,
+                    "0,0",
                     nullptr}),
     [](const ::testing::TestParamInfo<EditionCase>& info) { return std::string(info.param.name); });
 

@@ -160,11 +160,12 @@ TEST_F(ServerListTest, BackupAddresses) {
         const char* count;
         int expected;
     };
-    const Case cases[] = {{"0", 0}, {"-1", 0}, {"2", 2}, {"40", config::kMaxBackupAddresses}};
+    const Case cases[] = {
+        {"0", 0}, {"-1", 0}, {"2", 2}, {"40", 40}, {"300", config::kMaxBackupAddresses}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.count);
         std::string ini = std::string("[backup]\r\ncount=") + c.count + "\r\n";
-        for (int i = 0; i < 40; ++i) {
+        for (int i = 0; i < 300; ++i) {
             ini += "address" + std::to_string(i) + "=b" + std::to_string(i) + "\r\n";
         }
         auto list = Load(ini);

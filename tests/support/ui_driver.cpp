@@ -64,6 +64,28 @@ std::string TextOf(HWND window) {
     return std::string(text.data(), got > 0 ? got : 0);
 }
 
+// Whether a screen point is one the mouse could reach on window's top-level
+// window: inside the client area of every ancestor and on the window's shape.
+bool OnTheWindowsShape(HWND control, POINT screen) {
+    for (HWND parent = GetParent(control); parent != nullptr; parent = GetParent(parent)) {
+        RECT client;
+        GetClientRect(parent, &client);
+        MapWindowPoints(parent, nullptr, reinterpret_cast<POINT*>(&client), 2);
+        if (!PtInRect(&client, screen)) return false;
+        if ((GetWindowLongA(parent, GWL_STYLE) & WS_CHILD) == 0) break;
+    }
+    HWND root = GetAncestor(control, GA_ROOT);
+    RECT frame;
+    GetWindowRect(root, &frame);
+    HRGN shape = CreateRectRgn(0, 0, 0, 0);
+    // Without a region of its own the window is its whole rectangle.
+    const bool shaped = GetWindowRgn(root, shape) != ERROR;
+    const bool inside =
+        !shaped || PtInRegion(shape, screen.x - frame.left, screen.y - frame.top) != FALSE;
+    DeleteObject(shape);
+    return inside;
+}
+
 HWND Control(HWND window, int id) {
     if (window == nullptr) return nullptr;
     HWND control = GetDlgItem(window, id);
@@ -256,7 +278,10 @@ ClickResult ClickControl(HWND window, int id) {
     if (!IsWindowVisible(control)) return ClickResult::kHidden;
     RECT rect;
     GetClientRect(control, &rect);
-    LPARAM middle = MAKELPARAM((rect.right - rect.left) / 2, (rect.bottom - rect.top) / 2);
+    POINT screen{(rect.right - rect.left) / 2, (rect.bottom - rect.top) / 2};
+    const LPARAM middle = MAKELPARAM(screen.x, screen.y);
+    ClientToScreen(control, &screen);
+    if (!OnTheWindowsShape(control, screen)) return ClickResult::kOutsideShape;
     PostMessageA(control, WM_LBUTTONDOWN, MK_LBUTTON, middle);
     PostMessageA(control, WM_LBUTTONUP, 0, middle);
     return ClickResult::kClicked;

@@ -65,13 +65,14 @@ int ControlChecked(HWND window, int id);  // BST_CHECKED of a check or radio but
 // the state a test relies on rather than reading it once.
 bool WaitForControlEnabled(HWND window, int id, bool enabled, DWORD timeout_ms);
 
-enum class ClickResult { kClicked, kNoControl, kDisabled, kHidden };
+enum class ClickResult { kClicked, kNoControl, kDisabled, kHidden, kOutsideShape };
 // Posts what a real left click in the middle of the control makes
 // (WM_LBUTTONDOWN, then WM_LBUTTONUP), so plain, owner-drawn and skinned
 // buttons all send their own WM_COMMAND. Posting never waits for the program:
-// the click may open a modal dialog. A disabled or hidden control, or one of
-// a window that a modal dialog disabled, is not clicked, as the mouse could
-// not click it either.
+// the click may open a modal dialog. A disabled or hidden control, one of a
+// window that a modal dialog disabled, and one whose middle lies outside its
+// window's shape (the window region) or outside its parent's client area are
+// not clicked, as the mouse could not click them either.
 ClickResult ClickControl(HWND window, int id);
 
 struct MessageBoxSeen {

@@ -12,11 +12,18 @@
 #include "ui/main/control_host.h"
 #include "ui/skin/dialog_layout.h"
 #include "ui/skin/manual_download_dialog.h"
+#include "ui/skin/panel_layout.h"
 #include "ui/skin/region_from_bitmap.h"
 #include "ui/skin/resource.h"
 #include "ui/skin/skin_paint.h"
 
 namespace mainwin {
+
+// The worker reads the window's backup block slot by slot: one slot size, one limit.
+static_assert(config::kBackupAddressBytes == engine::kMaxAddressBytes,
+              "the window's backup address slots must be the worker's");
+static_assert(config::kMaxBackupAddresses == engine::kMaxBackupAddresses,
+              "the window and the worker keep the same number of backup addresses");
 
 namespace {
 
@@ -167,6 +174,10 @@ void MainDialog::SetUpServerButtons() {
     ServerButtons[1] = GetDlgItem(dialog_, IDC_SERVER_2);
     config::LoadServerList(servers_.get());
     const int show = ShowsServerChoice(switches_.bUpdateTimeandSelect) ? SW_SHOW : SW_HIDE;
+    // A button without an entry would be an empty choice that chooses nothing.
+    for (int32_t i = servers_->ServerCount; i < config::kMaxServerEntries; ++i) {
+        ShowWindow(ServerButtons[i], SW_HIDE);
+    }
     for (int32_t i = 0; i < servers_->ServerCount; ++i) {
         SetWindowTextA(ServerButtons[i], servers_->Titles[i]);
         if (i > 0) {
@@ -193,6 +204,8 @@ void MainDialog::RescaleControls() {
     SetWindowPos(ServerButtons[1], nullptr, first.right, first.top, first.right - first.left,
                  first.bottom - first.top, SWP_NOZORDER | SWP_NOACTIVATE);
     skin::RescaleControl(dialog_, Browser, dpi);
+    // The narrow panels are too small for the template's places.
+    if (skin::WearsPanelLayout(skin_.background_bitmap)) skin::PlaceOnPanel(dialog_);
 }
 
 INT_PTR MainDialog::OnStaticColour(HDC dc, HWND control) {
@@ -268,17 +281,20 @@ void MainDialog::StartUpdate() {
     DiscardWorker();
     channel_.reset(new engine::StatusChannel(engine::kInitialChannelCapacity));
     SelectedAddress = slot;
-    CreateAndStartWorker();
+    CreateWorker();
+    // The title first: once the run is under way the worker's version becomes
+    // the remote one before anything is installed.
     char title[kWindowTitleBytes];
     FormatVersionTitle(worker_->LocalVersion.load(), title);
     SetWindowTitle(title);
+    StartWorker();
     SetStatusText("下载版本信息文件");
     EnableUpdateButton(false);
     EnableServerChoice(false);
     SetTimer(dialog_, kProgressTimer, kProgressPeriodMs, nullptr);
 }
 
-void MainDialog::CreateAndStartWorker() {
+void MainDialog::CreateWorker() {
     worker_.reset(new engine::UpdateWorker(servers_->AddressTable[SelectedAddress], *channel_,
                                            servers_->BackupList[0], servers_->BackupCount,
                                            messages_));
@@ -288,6 +304,9 @@ void MainDialog::CreateAndStartWorker() {
     engine::TrustedKeys trusted;
     for (const char* text : keys.Key) engine::AddTrustedKey(&trusted, text);
     worker_->SetTrustedKeys(trusted);
+}
+
+void MainDialog::StartWorker() {
     if (worker_->Start() != 0) {
         // No thread: the progress timer sees a run that ended without reaching a server.
         worker_->StopFlag = 1;
@@ -304,10 +323,17 @@ void MainDialog::DiscardWorker() {
 void MainDialog::RestartWorker(bool new_channel) {
     DiscardWorker();
     if (new_channel) channel_.reset(new engine::StatusChannel(engine::kInitialChannelCapacity));
-    CreateAndStartWorker();
+    CreateWorker();
+    StartWorker();
 }
 
 void MainDialog::EndUnderRunLock(int32_t result) {
+    // The dialog may be ending from inside a nested modal loop (the settings
+    // dialog, the manual download dialog), where the timers keep firing until
+    // that loop returns: a later tick would end it again with another result.
+    KillTimer(dialog_, kProgressTimer);
+    KillTimer(dialog_, kCountdownTimer);
+    KillTimer(dialog_, kPageCheckTimer);
     if (worker_ != nullptr) worker_->StopFlag = 1;
     platform::LockGuard wait(engine::RunLock());
     EndDialog(dialog_, result);

@@ -91,7 +91,8 @@ private:
 
     void StartUpdate();
     void DiscardWorker();
-    void CreateAndStartWorker();
+    void CreateWorker();
+    void StartWorker();
     int32_t SelectedEntry() const;
     void RepaintUnderStatus();
     void EndUnderRunLock(int32_t result);

@@ -38,7 +38,9 @@ SkinChoice SkinFor(int32_t nbgtype) {
     case 3:
         return {239, ButtonSet::kNarrow, kWhite, kLightBlue, "announce"};
     default:
-        return {207, ButtonSet::kNarrow, kWhite, kLightBlue, "announce"};
+        // The landscape's light parchment strip: light blue and white would
+        // not read on it.
+        return {207, ButtonSet::kNarrow, kBlack, kBlack, "announce"};
     }
 }
 

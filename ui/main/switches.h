@@ -40,7 +40,7 @@ struct SkinChoice {
 };
 
 // Values beyond 3, negative ones included, wear the first background with the
-// narrow buttons.
+// narrow buttons, and the first background's black texts.
 SkinChoice SkinFor(int32_t nbgtype);
 
 }  // namespace mainwin

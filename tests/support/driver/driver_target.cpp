@@ -1,8 +1,9 @@
 // driver_target.exe: a tiny window for the UI driver's own test, shaped like
 // the updater's main window where the driver relies on it: the "ZELMORIA"
 // property, a status text, a push button, an owner-drawn button that starts
-// disabled, a button that opens a message box, and a close button that ends
-// the process with 1022. "driver_target.exe --exit N" just exits with N.
+// disabled, a button that opens a message box, a close button that ends
+// the process with 1022, and a minimise button in a corner cut off the
+// window's shape. "driver_target.exe --exit N" just exits with N.
 #include <windows.h>
 
 #include <cstdlib>
@@ -10,7 +11,28 @@
 
 namespace {
 
-enum : WORD { kStatus = 1001, kStart = 1010, kNotice = 1013, kUpdate = 1020, kClose = 1022 };
+enum : WORD {
+    kStatus = 1001,
+    kStart = 1010,
+    kNotice = 1013,
+    kUpdate = 1020,
+    kCutOff = 1021,
+    kClose = 1022
+};
+
+// The window's shape: its rectangle less the lower right corner, where the
+// cut-off button sits.
+void CutTheLowerRightCorner(HWND dialog) {
+    RECT frame;
+    GetWindowRect(dialog, &frame);
+    const int width = frame.right - frame.left;
+    const int height = frame.bottom - frame.top;
+    HRGN shape = CreateRectRgn(0, 0, width, height);
+    HRGN corner = CreateRectRgn(width * 2 / 3, height * 2 / 3, width, height);
+    CombineRgn(shape, shape, corner, RGN_DIFF);
+    DeleteObject(corner);
+    SetWindowRgn(dialog, shape, TRUE);  // the window owns it now
+}
 
 // An in-memory dialog template, in dialog units.
 class Template {
@@ -57,6 +79,8 @@ INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lpa
         SetDlgItemTextA(dialog, kStart, "开始");
         SetDlgItemTextA(dialog, kNotice, "提示");
         SetDlgItemTextA(dialog, kClose, "关闭");
+        SetDlgItemTextA(dialog, kCutOff, "最小化");
+        CutTheLowerRightCorner(dialog);
         return TRUE;
     case WM_DRAWITEM: {
         const DRAWITEMSTRUCT* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lparam);
@@ -105,12 +129,13 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     if (__argc == 3 && lstrcmpA(__argv[1], "--exit") == 0) {
         return static_cast<int>(std::strtol(__argv[2], nullptr, 10));
     }
-    Template dialog(5);
+    Template dialog(6);
     dialog.Control(SS_LEFT, 10, 10, 200, 12, kStatus, kStaticAtom);
     dialog.Control(BS_PUSHBUTTON, 10, 40, 45, 16, kUpdate, kButtonAtom);
     dialog.Control(BS_OWNERDRAW | WS_DISABLED, 60, 40, 45, 16, kStart, kButtonAtom);
     dialog.Control(BS_PUSHBUTTON, 110, 40, 45, 16, kNotice, kButtonAtom);
     dialog.Control(BS_PUSHBUTTON, 160, 40, 45, 16, kClose, kButtonAtom);
+    dialog.Control(BS_PUSHBUTTON, 170, 76, 45, 16, kCutOff, kButtonAtom);
     return static_cast<int>(
         DialogBoxIndirectParamA(instance, dialog.Get(), nullptr, DialogProc, 0));
 }

@@ -237,6 +237,8 @@ bool Run(Session* session, const std::vector<std::string>& words) {
             return Fail("control disabled");
         case testsupport::ClickResult::kHidden:
             return Fail("control hidden");
+        case testsupport::ClickResult::kOutsideShape:
+            return Fail("control outside the window's shape");
         }
     }
     if (command == "screenshot") {

@@ -42,6 +42,9 @@ TEST(UiDriverTest, DrivesAWindowOfAnotherProcess) {
     EXPECT_EQ(testsupport::ClickControl(window, 4321), ClickResult::kNoControl);
     EXPECT_EQ(testsupport::ControlEnabled(window, 4321), -1);
     EXPECT_EQ(testsupport::ControlVisible(window, 1020), 1);
+    // Visible and enabled, but in a corner cut off the window's shape.
+    EXPECT_EQ(testsupport::ControlVisible(window, 1021), 1);
+    EXPECT_EQ(testsupport::ClickControl(window, 1021), ClickResult::kOutsideShape);
 
     ASSERT_EQ(testsupport::ClickControl(window, 1020), ClickResult::kClicked);
     EXPECT_TRUE(testsupport::WaitForControlText(window, 1001, "下载版本信息文件", kWaitMs));

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/crc32.h"
 #include "tests/support/game_folder.h"
@@ -121,6 +122,66 @@ protected:
     std::unique_ptr<ChildProcess> updater;
 };
 
+// The points of a control's window rectangle that lie outside its top-level
+// window's shape, sampled every few pixels and along all four edges; the first
+// one found goes to *first.
+// Every few pixels from low to high - 1, the last one included.
+std::vector<int> Samples(LONG low, LONG high) {
+    std::vector<int> at;
+    for (LONG v = low; v < high - 1; v += 3) at.push_back(v);
+    if (high > low) at.push_back(high - 1);
+    return at;
+}
+
+// The points of a control's window rectangle that lie outside its top-level
+// window's shape (shape in window coordinates, frame the window's rectangle);
+// the first one found goes to *first.
+int PointsOffTheShape(HWND control, HRGN shape, const RECT& frame, POINT* first) {
+    RECT r;
+    GetWindowRect(control, &r);
+    int off = 0;
+    for (int y : Samples(r.top, r.bottom)) {
+        for (int x : Samples(r.left, r.right)) {
+            if (PtInRegion(shape, x - frame.left, y - frame.top)) continue;
+            if (off++ == 0) *first = POINT{x - frame.left, y - frame.top};
+        }
+    }
+    return off;
+}
+
+// Every visible control of the real window lies on the window's shape, for
+// every skin: the narrow panels are much smaller than the template's layout.
+TEST_F(MainWindowTest, EveryControlLiesOnTheShapeOfEverySkin) {
+    for (int nbgtype = -1; nbgtype <= 5; ++nbgtype) {
+        SCOPED_TRACE(nbgtype);
+        // The countdown shows the most: both server buttons and their label.
+        Configure(1, nbgtype, "http://127.0.0.1:1/nothing", "http://127.0.0.1:1/nothing");
+        HWND window = Start();
+        ASSERT_NE(window, nullptr);
+        EXPECT_TRUE(testsupport::WaitForControlText(
+            window, kStatus, "9 秒后自动连接当前选中的服务器进行升级！", kWaitMs));
+        RECT frame;
+        ASSERT_TRUE(GetWindowRect(window, &frame));
+        HRGN shape = CreateRectRgn(0, 0, 0, 0);
+        ASSERT_NE(GetWindowRgn(window, shape), ERROR) << "every skin shapes the window";
+        int visible = 0;
+        for (HWND child = GetWindow(window, GW_CHILD); child != nullptr;
+             child = GetWindow(child, GW_HWNDNEXT)) {
+            if (!IsWindowVisible(child)) continue;
+            ++visible;
+            POINT first{};
+            EXPECT_EQ(PointsOffTheShape(child, shape, frame, &first), 0)
+                << "control " << static_cast<int16_t>(GetDlgCtrlID(child)) << ", first at ("
+                << first.x << ", " << first.y << ") of the window";
+        }
+        DeleteObject(shape);
+        EXPECT_EQ(visible, 12) << "every control of the template is shown";
+        EXPECT_TRUE(Screenshot(window, "main_shape_nbgtype" + std::to_string(nbgtype) + ".png"));
+        ASSERT_EQ(testsupport::ClickControl(window, kClose), ClickResult::kClicked);
+        EXPECT_EQ(ExitCode(), 1022u);
+    }
+}
+
 // Every skin through countdown, download and completion; the first one also
 // starts the game.
 TEST_F(MainWindowTest, CountdownDownloadCompleteForEverySkin) {
@@ -232,6 +293,8 @@ TEST_F(MainWindowTest, NoServerList) {
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(testsupport::WaitForControlText(window, kStatus,
                                                 "无法找到升级服务器列表文件，请检查安装", kWaitMs));
+    EXPECT_EQ(testsupport::ControlVisible(window, kServer1), 0);
+    EXPECT_EQ(testsupport::ControlVisible(window, kServer2), 0);
     ASSERT_EQ(testsupport::ClickControl(window, kUpdate), ClickResult::kClicked);
     testsupport::MessageBoxSeen box;
     EXPECT_TRUE(testsupport::AnswerMessageBox(updater->Pid(), kWaitMs, &box));
@@ -305,27 +368,99 @@ TEST_F(MainWindowTest, ProgramThatEndsTheUpdaterHandsOver) {
     EXPECT_NE(launch.find("patch.wz"), std::string::npos) << "the program ran";
 }
 
+// The stand-in game in place of the prefix's iexplore.exe for as long as it
+// lives; the original goes back whatever the test meets, so one failed
+// assertion cannot leave later tests (and runs) with the recorder.
+class IexploreStandIn {
+public:
+    explicit IexploreStandIn(const std::string& saved) : saved_(saved) {
+        char system[MAX_PATH];
+        if (GetSystemDirectoryA(system, sizeof system) == 0) return;
+        iexplore_ = std::string(system) + "\\iexplore.exe";
+        record_ = iexplore_ + ".launch.txt";
+        if (!CopyFileA(iexplore_.c_str(), saved_.c_str(), FALSE)) return;
+        saved_ok_ = true;
+        DeleteFileA(record_.c_str());
+        in_place_ = CopyFileA(testsupport::HelperProgram("fake_game.exe").c_str(),
+                              iexplore_.c_str(), FALSE) != FALSE;
+    }
+    ~IexploreStandIn() {
+        if (saved_ok_) CopyFileA(saved_.c_str(), iexplore_.c_str(), FALSE);
+        DeleteFileA(record_.c_str());
+    }
+    IexploreStandIn(const IexploreStandIn&) = delete;
+    IexploreStandIn& operator=(const IexploreStandIn&) = delete;
+
+    bool InPlace() const { return in_place_; }
+    // What the stand-in was started with, once it ran; empty when it did not.
+    std::string Opened() const {
+        for (int i = 0; i < 200; ++i) {
+            FILE* file = std::fopen(record_.c_str(), "rb");
+            if (file != nullptr) {
+                char text[1024] = {};
+                std::fread(text, 1, sizeof text - 1, file);
+                std::fclose(file);
+                return text;
+            }
+            Sleep(50);
+        }
+        return "";
+    }
+
+private:
+    std::string saved_;
+    std::string iexplore_;
+    std::string record_;
+    bool saved_ok_ = false;
+    bool in_place_ = false;
+};
+
+struct DialogSearch {
+    DWORD pid;
+    int id;
+    HWND found;
+};
+
+BOOL CALLBACK VisitForDialog(HWND window, LPARAM lparam) {
+    auto* search = reinterpret_cast<DialogSearch*>(lparam);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    if (owner != search->pid || !IsWindowVisible(window) ||
+        GetDlgItem(window, search->id) == nullptr) {
+        return TRUE;
+    }
+    search->found = window;
+    return FALSE;
+}
+
+// A visible top-level dialog of process pid that has a control with this id.
+HWND WaitForDialogWith(DWORD pid, int id, DWORD timeout_ms) {
+    DialogSearch search{pid, id, nullptr};
+    const DWORD start = GetTickCount();
+    do {
+        EnumWindows(VisitForDialog, reinterpret_cast<LPARAM>(&search));
+        if (search.found != nullptr) return search.found;
+        testsupport::PumpMessages(50);
+    } while (GetTickCount() - start < timeout_ms);
+    return nullptr;
+}
+
 // "下载" opens the server's address in iexplore (a recorder stands in for it
 // here) and ends the updater with 0.
 TEST_F(MainWindowTest, ManualDownloadChosenOpensTheAddress) {
-    char system[MAX_PATH];
-    ASSERT_GT(GetSystemDirectoryA(system, sizeof system), 0u);
-    const std::string iexplore = std::string(system) + "\\iexplore.exe";
-    const std::string saved = folder.PathOf("iexplore.saved");
-    ASSERT_TRUE(CopyFileA(iexplore.c_str(), saved.c_str(), FALSE));
-    ASSERT_TRUE(
-        CopyFileA(testsupport::HelperProgram("fake_game.exe").c_str(), iexplore.c_str(), FALSE));
-    const std::string record = iexplore + ".launch.txt";
-    DeleteFileA(record.c_str());
-
+    IexploreStandIn iexplore(folder.PathOf("iexplore.saved"));
+    ASSERT_TRUE(iexplore.InPlace());
     testsupport::WriteServedFile(
         servers, "main_window_manual_chosen/version.ini",
         "version = 1.0.1\ndl.example.com/new = DownLoad(1.0.1, 0, 0, 0)\n");
     Configure(0, 2, servers.http_base + "/main_window_manual_chosen", "");
     HWND window = Start();
     ASSERT_NE(window, nullptr);
-    HWND dialog = testsupport::WaitForWindow(updater->Pid(), "#32770", "", kWaitMs);
+    HWND dialog = WaitForDialogWith(updater->Pid(), 1023, kWaitMs);
     ASSERT_NE(dialog, nullptr);
+    // The title shows the version the run started from, not the remote one
+    // the worker already merged.
+    EXPECT_EQ(testsupport::WindowTitle(window), "青霄梦录自动升级程序(本地版本1.0.0)");
     // At 96 pixels per inch the buttons are one 63 x 29 image each.
     for (int id : {1023, 1024}) {
         RECT r;
@@ -335,21 +470,57 @@ TEST_F(MainWindowTest, ManualDownloadChosenOpensTheAddress) {
     }
     ASSERT_EQ(testsupport::ClickControl(dialog, 1023), ClickResult::kClicked);
     EXPECT_EQ(ExitCode(), 0u);
-    std::string opened;
-    for (int i = 0; i < 200; ++i) {
-        FILE* file = std::fopen(record.c_str(), "rb");
-        if (file != nullptr) {
-            char text[1024] = {};
-            std::fread(text, 1, sizeof text - 1, file);
-            std::fclose(file);
-            opened = text;
-            break;
-        }
-        Sleep(50);
-    }
-    CopyFileA(saved.c_str(), iexplore.c_str(), FALSE);
-    DeleteFileA(record.c_str());
-    EXPECT_NE(opened.find("http://dl.example.com/new"), std::string::npos) << opened;
+    EXPECT_NE(iexplore.Opened().find("http://dl.example.com/new"), std::string::npos);
+}
+
+// The update starts while the settings dialog is open and ends in the manual
+// download dialog, where the player chooses "下载": the window ends with 0
+// once the settings dialog is closed, whatever its timers would have said
+// meanwhile (the run ended after reaching the server, which alone would end
+// it with 1).
+TEST_F(MainWindowTest, EndingInsideTheSettingsDialogKeepsItsResult) {
+    IexploreStandIn iexplore(folder.PathOf("iexplore.saved"));
+    ASSERT_TRUE(iexplore.InPlace());
+    testsupport::WriteServedFile(
+        servers, "main_window_nested_end/version.ini",
+        "version = 1.0.1\ndl.example.com/nested = DownLoad(1.0.1, 0, 0, 0)\n");
+    Configure(1, 0, servers.http_base + "/main_window_nested_end",
+              servers.http_base + "/main_window_nested_end");
+    HWND window = Start();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(testsupport::WaitForControlText(
+        window, kStatus, "9 秒后自动连接当前选中的服务器进行升级！", kWaitMs));
+    ASSERT_EQ(testsupport::ClickControl(window, 1013), ClickResult::kClicked);
+    HWND settings = WaitForDialogWith(updater->Pid(), 1019, kWaitMs);  // its browse button
+    ASSERT_NE(settings, nullptr);
+    // The countdown runs on inside the settings dialog and starts the update.
+    HWND download = WaitForDialogWith(updater->Pid(), 1023, 30000);
+    ASSERT_NE(download, nullptr);
+    ASSERT_EQ(testsupport::ClickControl(download, 1023), ClickResult::kClicked);
+    EXPECT_NE(iexplore.Opened().find("http://dl.example.com/nested"), std::string::npos);
+    // Several progress ticks inside the settings dialog's loop.
+    testsupport::PumpMessages(1000);
+    ASSERT_TRUE(IsWindow(settings));
+    ASSERT_EQ(testsupport::ClickControl(settings, IDCANCEL), ClickResult::kClicked);
+    EXPECT_EQ(ExitCode(), 0u);
+}
+
+// A server button without an entry is hidden, the label and the entry's
+// button are shown; without entries neither button is.
+TEST_F(MainWindowTest, ServerButtonsWithoutEntriesAreHidden) {
+    Configure(1, 0, "http://127.0.0.1:1/nothing", "");
+    HWND window = Start();
+    ASSERT_NE(window, nullptr);
+    testsupport::MessageBoxSeen box;
+    EXPECT_TRUE(testsupport::AnswerMessageBox(updater->Pid(), kWaitMs, &box));
+    EXPECT_TRUE(testsupport::WaitForControlText(window, kStatus, "连接升级服务器失败！", kWaitMs));
+    EXPECT_EQ(testsupport::ControlVisible(window, kServer1), 1);
+    EXPECT_EQ(testsupport::ControlVisible(window, kServer2), 0);
+    std::string label;
+    EXPECT_TRUE(testsupport::ControlText(window, -1, &label));
+    EXPECT_EQ(label, "请选择更新服务器");
+    ASSERT_EQ(testsupport::ClickControl(window, kClose), ClickResult::kClicked);
+    EXPECT_EQ(ExitCode(), 1022u);
 }
 
 }  // namespace

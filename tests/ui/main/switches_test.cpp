@@ -59,9 +59,9 @@ TEST(SwitchesTest, SkinOfEachType) {
         {1, 235, ButtonSet::kNarrow, white, light_blue, "announce"},
         {2, 237, ButtonSet::kNarrow, white, light_blue, "announce_4W4W"},
         {3, 239, ButtonSet::kNarrow, white, light_blue, "announce"},
-        {4, 207, ButtonSet::kNarrow, white, light_blue, "announce"},
-        {5, 207, ButtonSet::kNarrow, white, light_blue, "announce"},
-        {-1, 207, ButtonSet::kNarrow, white, light_blue, "announce"},
+        {4, 207, ButtonSet::kNarrow, black, black, "announce"},
+        {5, 207, ButtonSet::kNarrow, black, black, "announce"},
+        {-1, 207, ButtonSet::kNarrow, black, black, "announce"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.nbgtype);

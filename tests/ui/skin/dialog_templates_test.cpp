@@ -13,6 +13,7 @@
 #include "tests/support/screenshot_win.h"
 #include "ui/skin/bitmap_button.h"
 #include "ui/skin/gdi_handles.h"
+#include "ui/skin/panel_layout.h"
 #include "ui/skin/progress_bar.h"
 #include "ui/skin/region_from_bitmap.h"
 #include "ui/skin/resource.h"
@@ -414,6 +415,7 @@ INT_PTR CALLBACK SkinnedProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lp
         } else {
             skin::ResizeWindowToBitmap(dialog, self->background.get());
         }
+        if (skin::WearsPanelLayout(s.background_id)) skin::PlaceOnPanel(dialog);
         FillSampleContents(dialog, s.dialog_id);
         return TRUE;
     }
@@ -465,17 +467,20 @@ TEST(DialogTemplatesTest, SkinnedDialogsTakeTheirBitmapSizes) {
 
         skin::Region region(CreateRectRgn(0, 0, 0, 0));
         EXPECT_EQ(GetWindowRgn(dialog, region.get()) != ERROR, s.shaped);
-        // Every visible control that lies within the window sits on the painted
-        // shape, not in a cut-out.
+        // Every visible control sits on the painted shape, corners included
+        // (the real main window is checked point by point end to end).
         for (HWND child = GetWindow(dialog, GW_CHILD); s.shaped && child != nullptr;
              child = GetWindow(child, GW_HWNDNEXT)) {
             if ((GetWindowLongA(child, GWL_STYLE) & WS_VISIBLE) == 0) continue;
             RECT control;
             GetWindowRect(child, &control);
-            const int x = (control.left + control.right) / 2 - rect.left;
-            const int y = (control.top + control.bottom) / 2 - rect.top;
-            if (x >= rect.right - rect.left || y >= rect.bottom - rect.top) continue;
-            EXPECT_TRUE(PtInRegion(region.get(), x, y)) << "control " << GetDlgCtrlID(child);
+            OffsetRect(&control, -rect.left, -rect.top);
+            for (POINT p : {POINT{control.left, control.top}, POINT{control.right - 1, control.top},
+                            POINT{control.left, control.bottom - 1},
+                            POINT{control.right - 1, control.bottom - 1}}) {
+                EXPECT_TRUE(PtInRegion(region.get(), p.x, p.y))
+                    << "control " << GetDlgCtrlID(child) << " at " << p.x << ", " << p.y;
+            }
         }
 
         for (const ButtonSkin& b : s.buttons) {

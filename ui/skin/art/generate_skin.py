@@ -3,11 +3,13 @@
 
 Usage: generate_skin.py OUTPUT_DIR
 Writes bmp<id>.bmp for every skin bitmap and update.ico. Magenta (255, 0, 255)
-marks what is outside a shape; no opaque pixel is ever exactly magenta.
+marks what is outside a shape; no opaque pixel is ever exactly magenta. The
+narrow panels' seats are painted where ../panel_layout.h puts the controls.
 """
 import math
 import os
 import random
+import re
 import struct
 import sys
 
@@ -537,8 +539,43 @@ def main_background():
     return image, mask
 
 
+# Where the main window places its controls on the narrow panels: the table of
+# ui/skin/panel_layout.h, in client pixels at 96 per inch.
+PANEL_LAYOUT_HEADER = os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir,
+                                   "panel_layout.h")
+PANEL_CONTROLS = ("IDC_UPDATE", "IDC_GAME_SETTINGS", "IDCANCEL", "IDC_START", "IDC_MINIMISE",
+                  "IDC_CLOSE", "IDC_BROWSER", "kServerLabelId", "IDC_SERVER_1", "IDC_SERVER_2",
+                  "IDC_PROGRESS", "IDC_STATUS_TEXT")
+
+
+def panel_layout():
+    """{control name: (left, top, right, bottom)} in client pixels, from the C++ table."""
+    with open(PANEL_LAYOUT_HEADER, encoding="utf-8") as f:
+        text = f.read()
+    table = text[text.index("kPanelLayout[]"):]
+    table = table[:table.index("};")]
+    places = {}
+    for name, x, y, w, h in re.findall(r"\{\s*(\w+),\s*(\d+),\s*(\d+),\s*(\d+),\s*(\d+)\s*\}", table):
+        places[name] = (int(x), int(y), int(x) + int(w), int(y) + int(h))
+    missing = [name for name in PANEL_CONTROLS if name not in places]
+    if missing:
+        sys.exit("generate_skin.py: %s lacks %s" % (PANEL_LAYOUT_HEADER, ", ".join(missing)))
+    return places
+
+
+def client_to_panel(box, margin=0, width=546):
+    """A client rectangle, grown by margin, in the pixels of a panel bitmap: the
+    dialog draws its background squeezed to the client width (two pixels
+    narrower than the bitmap) and at the bitmap's own height."""
+    scale = width / (width - 2)
+    x0, y0, x1, y1 = box
+    return (int(round((x0 - margin) * scale)), y0 - margin, int(round((x1 + margin) * scale)) - 1,
+            y1 + margin - 1)
+
+
 def narrow_background(height, seed, variant):
     w, h = 546, height
+    places = panel_layout()
     image = texture(vgrad((w, h), (52, 98, 186), (14, 34, 96)), seed, 0.06, 1.0)
     body = Image.new("L", (w, h), 0)
     bd = ImageDraw.Draw(body)
@@ -546,18 +583,31 @@ def narrow_background(height, seed, variant):
     bd.ellipse((4, 20, w - 5, 160), fill=255)  # rounded top
     rim(image, body)
     draw = ImageDraw.Draw(image)
-    for cx, cy in ((20, 88), (w - 21, 88), (20, h - 21), (w - 21, h - 21)):
-        draw.regular_polygon((cx, cy, 10), 4, rotation=45, fill=GOLD, outline=GOLD_DARK)
-        stud(draw, cx, cy, 4)
-    # Narrow buttons: seats for 63 x 30 bars.
-    for y in MAIN_BUTTON_ROWS:
-        seat(image, (MAIN_BUTTON_X - 3, y - 3, MAIN_BUTTON_X + 65, y + 32), radius=15)
-    # Page area (cut by the window edge on this narrower skin).
-    bx0, by0, bx1, by1 = MAIN_BROWSER
-    gold_frame(image, (bx0 - 6, by0 - 6, w - 18, min(by1 + 6, h - 30)), radius=8, thickness=3)
-    draw.rectangle((bx0 - 1, by0 - 1, w - 25, min(by1 + 1, h - 36)), fill=(236, 244, 252))
-    # The server choice sits on the bottom edge: a dark band for its light texts.
-    seat(image, (MAIN_SERVER[0] - 10, MAIN_SERVER[1] - 6, w - 12, h - 8), radius=8, opacity=0.6)
+    # Corner ornaments; the upper right corner holds the minimise and close tabs.
+    for cx, cy in ((19, 88), (19, h - 19), (w - 20, h - 19)):
+        draw.regular_polygon((cx, cy, 8), 4, rotation=45, fill=GOLD, outline=GOLD_DARK)
+        stud(draw, cx, cy, 3)
+    # Seats for the 63 x 30 bars and for the 16 x 14 tabs.
+    for name in ("IDC_UPDATE", "IDC_GAME_SETTINGS", "IDCANCEL", "IDC_START"):
+        seat(image, client_to_panel(places[name], 3), radius=15)
+    tabs = (places["IDC_MINIMISE"][0], min(places["IDC_MINIMISE"][1], places["IDC_CLOSE"][1]),
+            places["IDC_CLOSE"][2], max(places["IDC_MINIMISE"][3], places["IDC_CLOSE"][3]))
+    seat(image, client_to_panel(tabs, 3), radius=5, opacity=0.7)
+    # Page panel.
+    page = places["IDC_BROWSER"]
+    gold_frame(image, client_to_panel(page, 6), radius=8, thickness=3)
+    draw.rectangle(client_to_panel(page, 1), fill=(236, 244, 252))
+    # Server row: a dark band for the label's light blue and the buttons' white.
+    row = [places[name] for name in ("kServerLabelId", "IDC_SERVER_1", "IDC_SERVER_2")]
+    row_box = (min(r[0] for r in row), min(r[1] for r in row), max(r[2] for r in row),
+               max(r[3] for r in row))
+    seat(image, client_to_panel(row_box, 3), radius=6, opacity=0.6)
+    # Progress trough in a gold frame, on a dark seat.
+    trough = places["IDC_PROGRESS"]
+    gold_frame(image, client_to_panel(trough, 3), radius=12, thickness=2)
+    seat(image, client_to_panel(trough, 0), (90, 50, 10), 10, 0.6)
+    # Status strip along the bottom.
+    seat(image, client_to_panel(places["IDC_STATUS_TEXT"], 3), radius=6, opacity=0.65)
     mask = body.copy()
     logo_plate(image, mask, (118, 0, 428, 104), 50)
     maker = ("云岚游戏", ((60, 80, 140), (20, 30, 70), (255, 230, 160)))
@@ -567,10 +617,12 @@ def narrow_background(height, seed, variant):
     if variant == 2:
         badge(image, (150, 106, 396, 134), "星河游戏门户 · 独家", portal[1], 15)
     logos = {1: (maker,), 2: (portal, maker), 3: (bamboo, maker, bamboo_club)}[variant]
-    # Publisher and partner logos down the left column, under the buttons.
+    # Publisher and partner logos down the left column, under the buttons and
+    # clear of the lower corner ornament.
+    column_top = places["IDC_START"][3] + 14
     for i, (text, colours) in enumerate(logos):
-        top = 440 + i * 32
-        badge(image, (18, top, 152, top + 26), text, colours, 14)
+        top = column_top + i * 30
+        badge(image, (30, top, 156, top + 26), text, colours, 14)
     return image, mask
 
 
