@@ -132,7 +132,6 @@ protected:
         ASSERT_TRUE(testsupport::LoadTestServers(&servers_, &error)) << error;
         name_ = ::testing::UnitTest::GetInstance()->current_test_info()->name();
         folder_.reset(new runtest::RunFolder("signed-" + name_));
-        engine::ManifestWritesStopped = false;
         data_ = Pattern(60000, 1);
         tool_ = Pattern(7000, 2);
         manifest_ = "version = 1.0.1\n" + Line("data/a.dat", "Replace", data_) +
