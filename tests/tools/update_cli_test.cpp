@@ -108,6 +108,8 @@ TEST(TransferRateTest, RateAndTimeLeft) {
          (6 << 20) + (3LL << 20) * 3725,
          "3.0 MB/s 1:02:05 left"},
         {{{0, 0}, {500, 1000}}, 1000, "500 B/s 0:01 left"},
+        // The records of one tick come together: one sample of that moment.
+        {{{0, 0}, {900, 10}, {1000, 1000}, {3000, 1000}}, 3000, "1000 B/s 0:02 left"},
         // A file started over: the measure starts again from there.
         {{{0, 0}, {4 << 20, 1000}, {0, 1100}, {100, 1200}}, 200, "--"},
         {{{0, 0}, {1, 1000}}, int64_t(1) << 40, "1 B/s 99:59:59+ left"},
