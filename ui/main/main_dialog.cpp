@@ -3,6 +3,8 @@
 
 #include <cstdio>
 
+#include "config/sign_keys.h"
+#include "engine/release_keys.h"
 #include "engine/status_text.h"
 #include "engine/worker_thread.h"
 #include "platform/lock.h"
@@ -45,15 +47,6 @@ MainDialog::~MainDialog() {
     DiscardWorker();
     if (big_icon_ != nullptr) DestroyIcon(big_icon_);
     if (small_icon_ != nullptr) DestroyIcon(small_icon_);
-}
-
-int32_t RunMainDialog(HWND owner, const char* account, const char* password, SettingsHook hook) {
-    platform::SystemClock clock;
-    std::unique_ptr<MainDialog> dialog(new MainDialog(clock));
-    std::snprintf(dialog->Account, sizeof dialog->Account, "%s", account);
-    std::snprintf(dialog->Password, sizeof dialog->Password, "%s", password);
-    dialog->SetSettingsHook(hook);
-    return dialog->Run(owner);
 }
 
 int32_t MainDialog::Run(HWND owner) {
@@ -284,6 +277,12 @@ void MainDialog::CreateWorker() {
     worker_.reset(new engine::UpdateWorker(servers_->AddressTable[SelectedAddress], *channel_,
                                            servers_->BackupList[0], servers_->BackupCount,
                                            messages_));
+    // Read at every start, like every setting: a key added while the window
+    // is open takes effect with the next attempt.
+    const config::SignKeyTexts keys = config::ReadSignKeyTexts();
+    engine::TrustedKeys trusted;
+    for (const char* text : keys.Key) engine::AddTrustedKey(&trusted, text);
+    worker_->SetTrustedKeys(trusted);
 }
 
 void MainDialog::StartWorker() {
