@@ -182,10 +182,10 @@ TEST_F(MainWindowTest, EveryControlLiesOnTheShapeOfEverySkin) {
     }
 }
 
-// Every skin through countdown, download and completion; the first one also
-// starts the game.
+// Every skin (4 stands for the landscape with the narrow buttons) through
+// countdown, download and completion; the first one also starts the game.
 TEST_F(MainWindowTest, CountdownDownloadCompleteForEverySkin) {
-    for (int nbgtype = 0; nbgtype <= 3; ++nbgtype) {
+    for (int nbgtype = 0; nbgtype <= 4; ++nbgtype) {
         SCOPED_TRACE(nbgtype);
         folder.Write("version.ini", "version = 1.0.0\n");
         folder.Remove("big.dat");
@@ -242,7 +242,7 @@ TEST_F(MainWindowTest, CountdownDownloadCompleteForEverySkin) {
 
 // No server answers: the worker's error box, then the failure state, for every skin.
 TEST_F(MainWindowTest, NoConnectionForEverySkin) {
-    for (int nbgtype = 0; nbgtype <= 3; ++nbgtype) {
+    for (int nbgtype = 0; nbgtype <= 4; ++nbgtype) {
         SCOPED_TRACE(nbgtype);
         Configure(0, nbgtype, "http://127.0.0.1:1/nothing", "");
         HWND window = Start();
@@ -325,7 +325,8 @@ TEST_F(MainWindowTest, ManualDownloadDialog) {
     testsupport::WriteServedFile(
         servers, "main_window_manual/version.ini",
         "version = 1.0.1\nhttp://dl.example.com/client.html = DownLoad(1.0.1, 0, 0, 0)\n");
-    for (int nbgtype : {0, 1}) {
+    for (int nbgtype = 0; nbgtype <= 4; ++nbgtype) {
+        SCOPED_TRACE(nbgtype);
         Configure(0, nbgtype, servers.http_base + "/main_window_manual", "");
         folder.Write("version.ini", "version = 1.0.0\n");
         HWND window = Start();
