@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "ui/main/atl_browser.h"
-#include "ui/main/control_host.h"
+#include "ui/skin/atl_browser.h"
+#include "ui/skin/control_host.h"
 #include "ui/skin/dialog_layout.h"
 #include "ui/skin/region_from_bitmap.h"
 #include "ui/skin/resource.h"
@@ -23,7 +23,7 @@ constexpr char kNoEditionText[] = "所选区域中没有可用的客户端版本
 }  // namespace
 
 int32_t EditionDialog::Run(HWND owner) {
-    const std::vector<uint32_t> dialog_template = mainwin::LoadHostedDialogTemplate(IDD_EDITION);
+    const std::vector<uint32_t> dialog_template = skin::LoadHostedDialogTemplate(IDD_EDITION);
     if (dialog_template.empty()) return kEditionDialogCancelled;
     return RunFromTemplate(owner, reinterpret_cast<const DLGTEMPLATE*>(dialog_template.data()));
 }
@@ -42,7 +42,7 @@ INT_PTR EditionDialog::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
         if (id != IDC_FREE_ZONE && id != IDC_EDITION_CHOICE_2) return FALSE;
         skin::PaintSkinBehind(dialog_, control, reinterpret_cast<HDC>(wparam));
         return reinterpret_cast<INT_PTR>(
-            skin::TransparentStatic(reinterpret_cast<HDC>(wparam), skin::kSkinTextBlue));
+            skin::TransparentStatic(reinterpret_cast<HDC>(wparam), kEditionText));
     }
     case WM_COMMAND:
         if (LOWORD(wparam) == IDC_EDITION_OK) {
@@ -65,8 +65,8 @@ void EditionDialog::Open() {
     Indices[1].Count = 0;
     SetWindowTextA(dialog_, kTitle);
     skin::CentreOverParent(dialog_);
-    ok_button_.Setup(dialog_, IDC_EDITION_OK, skin::kStripOk);
-    cancel_button_.Setup(dialog_, IDC_EDITION_CANCEL, skin::kStripCancel);
+    ok_button_.Setup(dialog_, IDC_EDITION_OK, kStripEditionOk);
+    cancel_button_.Setup(dialog_, IDC_EDITION_CANCEL, kStripCancel);
     Lists[1] = GetDlgItem(dialog_, IDC_EDITION_LIST_2);
     Lists[0] = GetDlgItem(dialog_, IDC_EDITION_LIST);
     Browser = GetDlgItem(dialog_, IDC_EDITION_BROWSER);
@@ -127,7 +127,7 @@ void EditionDialog::ShowPage(int32_t position) {
     config::ReadPageUrl(position, url);
     char target[config::kPageTargetBytes];
     if (!config::FormPageTarget(url, target)) return;
-    mainwin::AtlBrowser browser(Browser);
+    skin::AtlBrowser browser(Browser);
     browser.Navigate(target);
 }
 

@@ -12,7 +12,7 @@
 // The Escape key does nothing: only OK and Cancel end it.
 //
 // Thread contract: construction, Run and destruction on the window thread,
-// with COM initialised and the control host set up (ui/main/control_host.h).
+// with COM initialised and the control host set up (ui/skin/control_host.h).
 #pragma once
 
 #include <windows.h>
@@ -23,10 +23,16 @@
 #include "ui/skin/bitmap_button.h"
 #include "ui/skin/gdi_handles.h"
 #include "ui/skin/modal_dialog.h"
+#include "ui/skin/resource.h"
 
 namespace app {
 
 constexpr int32_t kEditionDialogCancelled = -1;
+
+// Its two buttons and the colour of its texts on the skin.
+constexpr skin::ButtonStrip kStripEditionOk{IDB_OK, 94, 4};
+constexpr skin::ButtonStrip kStripCancel{IDB_CANCEL, 94, 4};
+constexpr COLORREF kEditionText = RGB(0, 210, 255);
 
 class EditionDialog final : public skin::ModalDialog {
 public:

@@ -86,12 +86,12 @@ INT_PTR SettingsDialog::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_CTLCOLORSTATIC: {
         const HDC dc = reinterpret_cast<HDC>(wparam);
         skin::PaintSkinBehind(dialog_, reinterpret_cast<HWND>(lparam), dc);
-        return reinterpret_cast<INT_PTR>(skin::TransparentStatic(dc, skin::kSettingsText));
+        return reinterpret_cast<INT_PTR>(skin::TransparentStatic(dc, kSettingsText));
     }
     case WM_CTLCOLOREDIT: {
         const HDC dc = reinterpret_cast<HDC>(wparam);
         SetBkMode(dc, TRANSPARENT);
-        SetTextColor(dc, skin::kSettingsText);
+        SetTextColor(dc, kSettingsText);
         return reinterpret_cast<INT_PTR>(
             ProcessFolderBoxBrush().Get(dialog_, reinterpret_cast<HWND>(lparam), Background.get()));
     }
@@ -124,9 +124,9 @@ void SettingsDialog::Open() {
     skin::CentreOverParent(dialog_);
     Background.Reset(skin::LoadSkinBitmap(IDB_SETTINGS_SKIN));
     skin::ShapeWindowFromBitmap(dialog_, Background.get());
-    ok_button_.Setup(dialog_, IDOK, skin::kStripOk);
-    cancel_button_.Setup(dialog_, IDCANCEL, skin::kStripCloseWide);
-    browse_button_.Setup(dialog_, IDC_BROWSE, skin::kStripBrowse);
+    ok_button_.Setup(dialog_, IDOK, kStripSettingsOk);
+    cancel_button_.Setup(dialog_, IDCANCEL, kStripSettingsCancel);
+    browse_button_.Setup(dialog_, IDC_BROWSE, kStripBrowse);
 
     const config::ClientSettings settings = config::LoadClientSettings();
     CheckRadioButton(dialog_, IDC_WINDOWED, IDC_FULL_SCREEN,

@@ -16,8 +16,17 @@
 #include <cstdint>
 
 #include "config/client_config.h"
+#include "ui/main/main_skin.h"
+#include "ui/skin/bitmap_button.h"
+#include "ui/skin/resource.h"
 
 namespace app {
+
+// Its buttons (Cancel wears the main window's close button) and text colour.
+constexpr skin::ButtonStrip kStripSettingsOk{IDB_OK, 94, 4};
+constexpr skin::ButtonStrip kStripBrowse{IDB_BROWSE, 94, 4};
+constexpr skin::ButtonStrip kStripSettingsCancel = mainwin::kStripCloseWide;
+constexpr COLORREF kSettingsText = RGB(0, 0, 0);
 
 constexpr int32_t kSettingsSaved = IDOK;          // 1
 constexpr int32_t kSettingsCancelled = IDCANCEL;  // 2

@@ -18,8 +18,8 @@
 #include "config/current_directory.h"
 #include "config/edition_config.h"
 #include "platform/clock.h"
-#include "ui/main/control_host.h"
 #include "ui/main/main_dialog.h"
+#include "ui/skin/control_host.h"
 
 namespace app {
 
@@ -91,7 +91,7 @@ public:
         com_ = SUCCEEDED(CoInitialize(nullptr));
         INITCOMMONCONTROLSEX controls{sizeof controls, ICC_BAR_CLASSES};
         InitCommonControlsEx(&controls);
-        mainwin::InitControlHost();
+        skin::InitControlHost();
     }
 
     void Release() {

@@ -5,6 +5,8 @@
 // BM_UpdateRun runs only when UPDATE_BENCH_ADDRESS names an update address; it
 // works in UPDATE_BENCH_DIR (a game folder it empties first unless
 // UPDATE_BENCH_RESUME is set, which lets a killed run be resumed).
+// BM_FileChunk/<bytes> fetches UPDATE_BENCH_FILE (an address; its size in
+// UPDATE_BENCH_FILE_BYTES) with every per-chunk duty, at that chunk size.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -15,9 +17,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/entry_download_sink.h"
 #include "engine/local_manifest.h"
 #include "engine/manifest.h"
 #include "engine/status_records.h"
+#include "engine/transfer.h"
 #include "engine/update_worker.h"
 #include "platform/clock.h"
 
@@ -82,6 +86,57 @@ BENCHMARK(BM_UpdateRun)
     ->UseRealTime()
     ->MeasureProcessCPUTime()
     ->Unit(benchmark::kMillisecond);
+
+std::unique_ptr<engine::WorkList> BenchList(int32_t count);
+
+// One file with every duty of a chunk, as the run does it, at the chunk size
+// of the argument; the records are read only at the end.
+void BM_FileChunk(benchmark::State& state) {
+    const char* address = Env("UPDATE_BENCH_FILE");
+    const char* bytes = Env("UPDATE_BENCH_FILE_BYTES");
+    const char* folder = Env("UPDATE_BENCH_DIR");
+    if (address == nullptr || bytes == nullptr || folder == nullptr) {
+        state.SkipWithError("UPDATE_BENCH_FILE, _FILE_BYTES and UPDATE_BENCH_DIR are not set");
+        return;
+    }
+    std::filesystem::create_directories(std::string(folder) + "/update");
+    std::filesystem::current_path(folder);
+    std::string url(address);
+    size_t slash = url.rfind('/');
+    std::string base = url.substr(0, slash);
+    std::string name = url.substr(slash + 1);
+    int32_t size = static_cast<int32_t>(std::atol(bytes));
+    std::atomic<uint8_t> stop{0};
+    engine::TransferShare share;
+    engine::TransferControl control;
+    control.stop_flag = &stop;
+    control.share = &share;
+    control.chunk_bytes = static_cast<size_t>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::unique_ptr<engine::WorkList> list = BenchList(1);
+        engine::ManifestEntry& entry = list->entries[0];
+        entry.size = size;
+        entry.done = 0;
+        std::snprintf(entry.name, sizeof(entry.name), "%s", name.c_str());
+        engine::StatusChannel channel;
+        std::atomic<int32_t> done_bytes{0};
+        std::FILE* file = std::fopen(("update/" + name).c_str(), "wb+");
+        engine::EntryDownloadSink sink(file, list.get(), 0, &done_bytes, &channel, "version.ini");
+        char error[engine::kErrorTextBytes];
+        state.ResumeTiming();
+        int result = engine::FetchFile(base.c_str(), entry.name, 0, sink, control, error);
+        state.PauseTiming();
+        std::fclose(file);
+        if (result != engine::kResultOk || entry.done != size) state.SkipWithError(error);
+        engine::StatusRecord record{};
+        int64_t records = 0;
+        while (engine::ReadStatusRecord(channel, &record)) ++records;
+        state.counters["chunks"] = static_cast<double>(records);
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(size));
+}
 
 void BM_ChunkPause(benchmark::State& state) {
     for (auto _ : state) platform::SleepMs(1);
@@ -149,5 +204,14 @@ BENCHMARK(BM_ManifestSave)
     ->Arg(200)
     ->Arg(engine::kMaxEntries)
     ->Unit(benchmark::kMicrosecond);
+
+BENCHMARK(BM_FileChunk)
+    ->RangeMultiplier(2)
+    ->Range(64 << 10, 8 << 20)
+    ->Arg(10 << 20)
+    ->Iterations(1)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

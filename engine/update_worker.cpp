@@ -5,6 +5,7 @@
 
 #include "engine/apply_entry.h"
 #include "engine/crc32.h"
+#include "engine/entry_download_sink.h"
 #include "engine/entry_name.h"
 #include "engine/error_log.h"
 #include "engine/path_ops.h"
@@ -13,6 +14,7 @@
 #include "platform/file_attributes.h"
 #include "platform/file_system.h"
 #include "platform/system_error.h"
+#include "platform/timer_resolution.h"
 
 namespace engine {
 namespace {
@@ -57,6 +59,16 @@ UpdateWorker::~UpdateWorker() {
 }
 
 void UpdateWorker::Run() {
+    // For the whole run: 1 ms pauses that last 1 ms on every system, and one
+    // connection per server for all the files of the release.
+    platform::TimerResolutionScope fine_timer;
+    TransferShare share;
+    control_.share = &share;
+    RunStages();
+    control_.share = nullptr;
+}
+
+void UpdateWorker::RunStages() {
     // StopFlag was cleared by Start; clearing it again here would lose a stop
     // request made between Start and the first step of the run.
     error_[0] = '\0';
@@ -300,9 +312,9 @@ UpdateWorker::StageEnd UpdateWorker::DownloadEntry(int32_t index) {
             open_error = platform::LastErrorCode();
             continue;
         }
-        FileDownload download{download_file_, work_.get(), index,
-                              &DoneBytes,     &channel_,   kLocalManifestPath};
-        int code = FetchFile(server_, download, control_, error_);
+        EntryDownloadSink sink(download_file_, work_.get(), index, &DoneBytes, &channel_,
+                               kLocalManifestPath);
+        int code = FetchFile(server_, entry.name, entry.done, sink, control_, error_);
         std::fclose(download_file_);
         download_file_ = nullptr;
         if (code == kResultOk) {

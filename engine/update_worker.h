@@ -83,6 +83,7 @@ protected:
 private:
     enum class StageEnd { Next, EndRun };
 
+    void RunStages();
     StageEnd ManifestStage();
     int FetchAndMerge();
     int ReadRemoteManifest(size_t length);

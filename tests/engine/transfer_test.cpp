@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "engine/entry_download_sink.h"
 #include "engine/status_records.h"
 #include "platform/clock.h"
 #include "tests/engine/run_folder.h"
@@ -62,8 +63,10 @@ protected:
         std::FILE* file = std::fopen("update/data.bin", mode);
         EXPECT_NE(file, nullptr);
         done_bytes_ = entry.done;
-        engine::FileDownload download{file, list_.get(), 0, &done_bytes_, &channel_, "version.ini"};
-        int result = engine::FetchFile(base.c_str(), download, control_, error_);
+        engine::EntryDownloadSink sink(file, list_.get(), 0, &done_bytes_, &channel_,
+                                       "version.ini");
+        int result =
+            engine::FetchFile(base.c_str(), entry.name, entry.done, sink, control_, error_);
         std::fclose(file);
         return result;
     }
@@ -138,6 +141,7 @@ TEST_F(TransferTest, StopRequestRefusesTheFirstChunkAndFreezesTheManifest) {
 TEST_F(TransferTest, FreshFileReportsEveryChunk) {
     const std::string data = Pattern(300000, 1);
     Publish("data.bin", data);
+    control_.chunk_bytes = 65536;
     for (const std::string& base : {Base(servers_.http_base), Base(servers_.ftp_base)}) {
         ASSERT_EQ(FetchData(base, int32_t(data.size()), ""), 0) << base << error_;
         EXPECT_EQ(runtest::ReadBytes("update/data.bin"), data) << base;
@@ -146,13 +150,15 @@ TEST_F(TransferTest, FreshFileReportsEveryChunk) {
         EXPECT_EQ(runtest::ReadText("version.ini"),
                   "version = 0.0.0\ndata.bin = Replace(0.0.0, 300000, 300000, 0)\n");
         auto records = runtest::DrainRecords(channel_);
-        ASSERT_GT(records.size(), 1u);
+        // Chunks of at most chunk_bytes, each on disk and reported on its own.
+        ASSERT_GE(records.size(), 5u);
         uint32_t previous = 0;
         for (const engine::StatusRecord& record : records) {
             ASSERT_EQ(record.code, engine::RecProgress);
             EXPECT_STREQ(record.text, "data.bin");
             EXPECT_EQ(record.values[0], 300000u);
             EXPECT_GT(record.values[1], previous);
+            EXPECT_LE(record.values[1] - previous, 65536u);
             previous = record.values[1];
         }
         EXPECT_EQ(previous, 300000u);
@@ -194,6 +200,45 @@ TEST_F(TransferTest, ServerFaultsGiveTheirResults) {
     // FTP refuses a resume past the end of the file.
     EXPECT_EQ(FetchData(Base(servers_.ftp_base), int32_t(data.size()), data + "x"),
               engine::kResultResumeRefused);
+}
+
+// A moved file is fetched from where it went; a redirect that cannot be
+// followed fails the attempt, and its page never becomes data.
+TEST_F(TransferTest, RedirectsAreFollowedOrFail) {
+    const std::string manifest = "version = 1.2.3\n";
+    const std::string data = Pattern(70000, 6);
+    Publish("version.ini", manifest);
+    Publish("data.bin", data);
+    struct Case {
+        const char* mode;
+        int result;
+    } cases[] = {
+        {"302-all", engine::kResultOk},
+        {"302loop-all", 47},                        // more than five redirects
+        {"302bare-all", engine::kResultHttpError},  // no Location: nowhere to go
+        {"302ftp-all", 1},                          // only http and https are followed
+    };
+    for (const Case& c : cases) {
+        char buffer[engine::kMaxManifestBytes];
+        engine::ReceiveBuffer receive{buffer, sizeof(buffer), 0};
+        EXPECT_EQ(engine::FetchManifest(Fault(c.mode).c_str(), &receive, control_, error_),
+                  c.result)
+            << c.mode << error_;
+        if (c.result == engine::kResultOk) {
+            EXPECT_EQ(std::string(buffer, receive.length), manifest) << c.mode;
+        } else {
+            EXPECT_EQ(receive.length, 0u) << c.mode;
+        }
+        EXPECT_EQ(FetchData(Fault(c.mode), int32_t(data.size()), ""), c.result) << c.mode << error_;
+        const std::string expected = c.result == engine::kResultOk ? data : "";
+        EXPECT_EQ(runtest::ReadBytes("update/data.bin"), expected) << c.mode;
+        EXPECT_EQ(list_->entries[0].done, int32_t(expected.size())) << c.mode;
+    }
+    EXPECT_EQ(FetchData(Fault("302bare"), int32_t(data.size()), ""), engine::kResultHttpError);
+    EXPECT_STREQ(error_, "HTTP 302 redirect that cannot be followed");
+    auto loop =
+        testsupport::ReadFaultCounts(servers_, "/302loop-all/transfer/" + folder_ + "/data.bin");
+    EXPECT_EQ(loop.requests, 1 + engine::kMaxRedirects);
 }
 
 TEST_F(TransferTest, FailedDiskWriteIsNotProgress) {

@@ -335,6 +335,10 @@ TEST_F(UpdateRunTest, ManifestFaultsFailInsteadOfCompleting) {
         {"500-all", "DF(22)", "下载version.ini错误(22):HTTP response code said error\n"},
         {"bigmanifest", "DF(63)", "下载version.ini错误(63):Maximum file size exceeded\n"},
         {"manyentries", "DF(63)", "下载version.ini错误(63):Maximum file size exceeded\n"},
+        // A redirect that cannot be followed is no manifest of version 0.0.0.
+        {"302bare-all", "DF(22)", "下载version.ini错误(22):HTTP response code said error\n"},
+        {"302loop-all", "DF(47)",
+         "下载version.ini错误(47):Number of redirects hit maximum amount\n"},
     };
     for (const Case& c : cases) {
         RunResult run = Run(Fault(c.mode));
@@ -566,6 +570,9 @@ TEST_F(UpdateRunTest, FileFaultsRetryOrRecover) {
         {"404", "", "T(1,60000,0) DF(22)", 6, nullptr},
         {"500", "", "T(1,60000,0) DF(22)", 6, nullptr},
         {"drop", "", nullptr, 6, nullptr},
+        // Manifest and file moved: both are fetched from where they went.
+        {"302-all", "", "T(1,60000,0) P:a.dat Done", 0, ""},
+        {"302bare", "", "T(1,60000,0) DF(22)", 6, nullptr},
     };
     for (const Case& c : cases) {
         std::filesystem::remove_all("update");

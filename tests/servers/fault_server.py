@@ -19,6 +19,10 @@ Modes:
   416          answers every Range request with 416
   wrong        the right length, every byte corrupted
   404, 500     that status with a small HTML page, as real servers send
+  302          a redirect (Location: the same file below /ok/) with an HTML page
+  302loop      a redirect to itself, for ever
+  302bare      302 with the HTML page and no Location
+  302ftp       a redirect to an ftp:// address
   bigmanifest  version.ini is a well-formed manifest larger than 102,400 bytes
   manyentries  version.ini is a well-formed manifest of 2,561 entries
 
@@ -51,6 +55,7 @@ kWorkListEntries = 2560
 
 FILE_FAULTS = ("ok", "drop", "dropfirst", "stall", "slow", "norange", "416",
                "wrong", "404", "500")
+REDIRECTS = ("302", "302loop", "302bare", "302ftp")
 MANIFEST_MODES = ("bigmanifest", "manyentries")
 MANIFEST_NAME = "version.ini"
 CORRUPT = bytes(b ^ 0x5A for b in range(256))  # no byte maps to itself
@@ -153,7 +158,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
         whole_server = mode.endswith("-all")
         if whole_server:
             mode = mode[:-len("-all")]
-        if mode not in FILE_FAULTS + MANIFEST_MODES:
+        if mode not in FILE_FAULTS + MANIFEST_MODES + REDIRECTS:
             return self.send_error_page(raw_path, 404)
         is_manifest = rest.rsplit("/", 1)[-1] == MANIFEST_NAME
         if is_manifest and mode in MANIFEST_MODES:
@@ -165,6 +170,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
         if mode in ("404", "500"):
             return self.send_error_page(raw_path, int(mode))
+        if mode in REDIRECTS:
+            return self.send_redirect(raw_path, mode, rest)
         path = self.find_file(rest)
         if path is None:
             return self.send_error_page(raw_path, 404)
@@ -239,6 +246,23 @@ class Handler(http.server.BaseHTTPRequestHandler):
         page = ("<html><head><title>%d</title></head><body><h1>%d</h1></body></html>\n"
                 % (status, status)).encode()
         self.send_plain(status, page, "text/html")
+
+    def send_redirect(self, raw_path, mode, rest):
+        """302 with a page about the move, as web servers answer a moved folder."""
+        self.server.stats.add(raw_path, 0)
+        target = {"302": "/ok/" + rest,
+                  "302loop": raw_path,
+                  "302ftp": "ftp://127.0.0.1:1/" + rest}.get(mode)
+        page = (b"<html><head><title>302 Found</title></head><body><h1>Found</h1>"
+                b"<p>The document has moved.</p></body></html>\n")
+        self.send_response(302)
+        if target is not None:
+            self.send_header("Location", target)
+        self.send_header("Content-Type", "text/html")
+        self.send_header("Content-Length", str(len(page)))
+        self.send_header("Connection", "close")
+        self.end_headers()
+        self.wfile.write(page)
 
     def send_plain(self, status, body, content_type="application/octet-stream"):
         self.send_response(status)

@@ -220,7 +220,8 @@ events {{ worker_connections 512; }}
 http {{
     default_type application/octet-stream;
     sendfile on;
-    log_format ranges '$remote_addr "$request" $status $body_bytes_sent "$http_range"';
+    # $connection: the serial number of the TCP connection, to count them per run.
+    log_format ranges '$remote_addr "$request" $status $body_bytes_sent "$http_range" $connection';
     access_log {state}/nginx-access.log ranges;
     client_body_temp_path {state}/nginx-temp/body;
     proxy_temp_path {state}/nginx-temp/proxy;

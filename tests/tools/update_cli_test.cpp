@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include "engine/manifest.h"
 #include "engine/pack_file.h"
@@ -20,6 +21,7 @@
 #include "tools/mkrelease/commands.h"
 #include "tools/update-cli/cli.h"
 #include "tools/update-cli/progress_view.h"
+#include "tools/update-cli/transfer_rate.h"
 
 namespace {
 
@@ -78,6 +80,50 @@ TEST(ProgressViewTest, BarLineFillsTheTerminalWidthWithoutSplittingACharacter) {
     const std::string chinese = updatecli::BarLine(kNoConnection, 0, 0, 40);
     EXPECT_EQ(chinese,
               "[....................]   0% " + kNoConnection.substr(0, 5 * kCharacterBytes) + " ");
+}
+
+TEST(ProgressViewTest, BarLineShowsTheRateBeforeTheText) {
+    EXPECT_EQ(updatecli::BarLine("s", 1, 2, 49, "1.5 MB/s 0:03 left"),
+              "[##########..........]  50% 1.5 MB/s 0:03 left s");
+    // Too narrow for it: the status text keeps its place.
+    EXPECT_EQ(updatecli::BarLine("s", 1, 2, 47, "1.5 MB/s 0:03 left"),
+              "[##########..........]  50% s" + std::string(17, ' '));
+}
+
+// The rate over the kept samples, and the time the rest takes at that rate.
+TEST(TransferRateTest, RateAndTimeLeft) {
+    struct Sample {
+        int64_t done;
+        uint32_t ms;
+    };
+    struct Case {
+        std::vector<Sample> samples;
+        int64_t total;
+        const char* text;
+    } cases[] = {
+        {{}, 100, "--"},
+        {{{0, 0}, {1000, 100}}, 10000, "--"},  // too short a span to tell
+        {{{0, 1000}, {512 * 1024, 2000}}, 1024 * 1024, "512 KB/s 0:01 left"},
+        {{{0, 0}, {3 << 20, 1000}, {6 << 20, 2000}},
+         (6 << 20) + (3LL << 20) * 3725,
+         "3.0 MB/s 1:02:05 left"},
+        {{{0, 0}, {500, 1000}}, 1000, "500 B/s 0:01 left"},
+        // A file started over: the measure starts again from there.
+        {{{0, 0}, {4 << 20, 1000}, {0, 1100}, {100, 1200}}, 200, "--"},
+        {{{0, 0}, {1, 1000}}, int64_t(1) << 40, "1 B/s 99:59:59+ left"},
+    };
+    for (const Case& c : cases) {
+        updatecli::TransferRate rate;
+        for (const Sample& s : c.samples) rate.Add(s.done, s.ms);
+        EXPECT_EQ(rate.Text(c.total), c.text) << c.total;
+    }
+    // Only the newest kRateSamples count: a burst long ago is forgotten.
+    updatecli::TransferRate rate;
+    rate.Add(0, 0);
+    rate.Add(100 << 20, 100);
+    for (int i = 0; i < updatecli::kRateSamples; ++i)
+        rate.Add((100 << 20) + 1024 * (i + 1), 1000 + 1000 * uint32_t(i));
+    EXPECT_DOUBLE_EQ(rate.BytesPerSecond(), 1024.0);
 }
 
 // Whole runs against the servers. Each test publishes into a folder of its

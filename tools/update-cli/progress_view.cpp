@@ -24,7 +24,8 @@ bool ConsoleIsUtf8() {
 
 }  // namespace
 
-std::string BarLine(const std::string& text, int32_t done_bytes, int32_t total_bytes, int columns) {
+std::string BarLine(const std::string& text, int32_t done_bytes, int32_t total_bytes, int columns,
+                    const std::string& rate) {
     int percent = 0;
     if (total_bytes > 0 && done_bytes > 0) {
         percent = static_cast<int>(static_cast<int64_t>(done_bytes) * 100 / total_bytes);
@@ -36,6 +37,9 @@ std::string BarLine(const std::string& text, int32_t done_bytes, int32_t total_b
     char figure[16];
     std::snprintf(figure, sizeof figure, "%3d%% ", percent);
     line += figure;
+    // A narrow terminal keeps the status text and leaves the rate out.
+    if (!rate.empty() && static_cast<int>(line.size() + rate.size() + 1) <= columns - 1)
+        line += rate + " ";
 
     const int width = columns - 1;
     int cells = static_cast<int>(line.size());
@@ -56,7 +60,10 @@ void ProgressView::Progress(const std::string& text, int32_t done_bytes, int32_t
                             uint32_t now_ms) {
     const std::string shown = tools::ForConsole(text);
     if (columns_ > 0) {
-        std::fprintf(out_, "\r%s", BarLine(shown, done_bytes, total_bytes, columns_).c_str());
+        rate_.Add(done_bytes, now_ms);
+        std::fprintf(
+            out_, "\r%s",
+            BarLine(shown, done_bytes, total_bytes, columns_, rate_.Text(total_bytes)).c_str());
         line_open_ = true;
     } else {
         pending_plain_ = shown;

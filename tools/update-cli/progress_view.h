@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <string>
 
+#include "tools/update-cli/transfer_rate.h"
+
 namespace updatecli {
 
 // Width of the bar between its brackets.
@@ -22,7 +24,8 @@ public:
     ProgressView(std::FILE* out, int columns) : out_(out), columns_(columns) {}
 
     // The text (code page 936) of a download's progress, which replaces the
-    // current one, with the bytes done and to do for the bar.
+    // current one, with the bytes done and to do for the bar; a terminal also
+    // shows the rate and the time left.
     void Progress(const std::string& text, int32_t done_bytes, int32_t total_bytes,
                   uint32_t now_ms);
 
@@ -43,12 +46,15 @@ private:
     std::string last_plain_;     // plain output: the last progress text written
     std::string pending_plain_;  // and the newest one not yet written
     uint32_t last_plain_ms_ = 0;
+    TransferRate rate_;
 };
 
-// "[#####.....]  42% " followed by text, cut so that it takes at most
+// "[#####.....]  42% " and rate (when not empty and it fits) with a space,
+// followed by text, cut so that it takes at most
 // columns - 1 cells (a character outside ASCII takes two) and padded with
 // spaces to that width, so that it overwrites a longer line before it.
 // text and the result are in the console's encoding (UTF-8 or GBK).
-std::string BarLine(const std::string& text, int32_t done_bytes, int32_t total_bytes, int columns);
+std::string BarLine(const std::string& text, int32_t done_bytes, int32_t total_bytes, int columns,
+                    const std::string& rate = "");
 
 }  // namespace updatecli

@@ -25,7 +25,7 @@ bool Announcement::Show() {
 bool Announcement::Check() {
     int32_t state = 0;
     if (!browser_.ReadyState(&state)) return false;
-    if (state != kReadyStateComplete) return false;
+    if (state != skin::kReadyStateComplete) return false;
     char title[config::kAnnounceBytes];
     config::ReadAnnounceTitle(section_, title);
     std::wstring page_title;

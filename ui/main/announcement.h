@@ -3,35 +3,23 @@
 // its title is not the configured title (an unreachable server, an error
 // page), the local page named by `default` in the game directory is shown.
 //
-// The page logic works on PageBrowser, so tests drive it with a stand-in; the
-// real browser is the web browser control in the window (atl_browser.h).
+// The page logic works on skin::PageBrowser, so tests drive it with a
+// stand-in; the real browser is the web browser control in the window
+// (ui/skin/atl_browser.h).
 // Everything runs on the window's thread.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
+#include "ui/skin/page_browser.h"
+
 namespace mainwin {
-
-// The three operations the page needs from a browser. Each is false when no
-// browser can be reached at that moment (no control host, no HTML engine).
-class PageBrowser {
-public:
-    virtual ~PageBrowser() = default;
-    // address: ANSI (code page 936) text, converted to UTF-16 by the browser.
-    virtual bool Navigate(const char* address) = 0;
-    // 4 (complete) once the page has loaded.
-    virtual bool ReadyState(int32_t* state) = 0;
-    // The page's title; *has_title false when the page has none.
-    virtual bool LocationName(std::wstring* title, bool* has_title) = 0;
-};
-
-constexpr int32_t kReadyStateComplete = 4;
 
 class Announcement {
 public:
     // section: "announce" or "announce_4W4W" (SkinChoice::announce_section).
-    Announcement(PageBrowser& browser, const char* section)
+    Announcement(skin::PageBrowser& browser, const char* section)
         : browser_(browser), section_(section) {}
 
     // ShowAnnouncement: navigates to the configured url. True when the browser
@@ -43,7 +31,7 @@ public:
     bool Check();
 
 private:
-    PageBrowser& browser_;
+    skin::PageBrowser& browser_;
     const char* section_;
 };
 

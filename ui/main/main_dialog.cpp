@@ -6,10 +6,11 @@
 #include "engine/status_text.h"
 #include "engine/worker_thread.h"
 #include "platform/lock.h"
-#include "ui/main/atl_browser.h"
-#include "ui/main/control_host.h"
+#include "ui/main/main_skin.h"
+#include "ui/main/manual_download_dialog.h"
+#include "ui/skin/atl_browser.h"
+#include "ui/skin/control_host.h"
 #include "ui/skin/dialog_layout.h"
-#include "ui/skin/manual_download_dialog.h"
 #include "ui/skin/panel_layout.h"
 #include "ui/skin/region_from_bitmap.h"
 #include "ui/skin/resource.h"
@@ -56,7 +57,7 @@ int32_t RunMainDialog(HWND owner, const char* account, const char* password, Set
 }
 
 int32_t MainDialog::Run(HWND owner) {
-    const std::vector<uint32_t> dialog_template = LoadHostedDialogTemplate(IDD_MAIN);
+    const std::vector<uint32_t> dialog_template = skin::LoadHostedDialogTemplate(IDD_MAIN);
     if (dialog_template.empty()) return -1;
     const INT_PTR result = DialogBoxIndirectParamA(
         GetModuleHandleA(nullptr), reinterpret_cast<const DLGTEMPLATE*>(dialog_template.data()),
@@ -130,7 +131,7 @@ void MainDialog::Open() {
     Background.Reset(skin::LoadSkinBitmap(skin_.background_bitmap));
     skin::ShapeWindowFromBitmap(dialog_, Background.get());
 
-    page_browser_.reset(new AtlBrowser(Browser));
+    page_browser_.reset(new skin::AtlBrowser(Browser));
     announcement_.reset(new Announcement(*page_browser_, skin_.announce_section));
     if (announcement_->Show()) SetTimer(dialog_, kPageCheckTimer, kPageCheckPeriodMs, nullptr);
 
@@ -149,13 +150,12 @@ void MainDialog::Open() {
 
 void MainDialog::SetUpButtons() {
     static const ButtonPlan kPlan[] = {
-        {IDC_START, skin::kStripStartWide, skin::kStripStartNarrow, 3},
-        {IDC_GAME_SETTINGS, skin::kStripSettingsWide, skin::kStripSettingsNarrow, 3},
-        {IDCANCEL, skin::kStripExitWide, skin::kStripExitNarrow, 3},
-        {IDC_UPDATE, skin::kStripUpdateWide, skin::kStripUpdateNarrow, 3},
-        {IDC_MINIMISE, skin::kStripMinimiseWide, skin::kStripMinimiseNarrow,
-         skin::kNormalWhenDisabled},
-        {IDC_CLOSE, skin::kStripCloseWide, skin::kStripCloseNarrow, skin::kNormalWhenDisabled},
+        {IDC_START, kStripStartWide, kStripStartNarrow, 3},
+        {IDC_GAME_SETTINGS, kStripSettingsWide, kStripSettingsNarrow, 3},
+        {IDCANCEL, kStripExitWide, kStripExitNarrow, 3},
+        {IDC_UPDATE, kStripUpdateWide, kStripUpdateNarrow, 3},
+        {IDC_MINIMISE, kStripMinimiseWide, kStripMinimiseNarrow, skin::kNormalWhenDisabled},
+        {IDC_CLOSE, kStripCloseWide, kStripCloseNarrow, skin::kNormalWhenDisabled},
     };
     skin::BitmapButton* buttons[] = {&start_button_,  &settings_button_, &exit_button_,
                                      &update_button_, &minimise_button_, &close_button_};
@@ -388,8 +388,8 @@ void MainDialog::ShowFileFailedBox(uint32_t system_error) {
     MessageBoxA(dialog_, engine::kFileFailedBoxText, caption, MB_OK);
 }
 
-int32_t MainDialog::RunManualDownloadDialog() {
-    return skin::RunManualDownloadDialog(GetActiveWindow());
+int32_t MainDialog::RunManualDownloadDialog(const char* address) {
+    return mainwin::RunManualDownloadDialog(GetActiveWindow(), address);
 }
 
 }  // namespace mainwin

@@ -110,7 +110,7 @@ private:
     void EndDialogUnderRunLock(int32_t result) override { EndUnderRunLock(result); }
     void RestartWorker(bool new_channel) override;
     void ShowFileFailedBox(uint32_t system_error) override;
-    int32_t RunManualDownloadDialog() override;
+    int32_t RunManualDownloadDialog(const char* address) override;
 
     const platform::Clock& clock_;
     HWND dialog_ = nullptr;
@@ -135,7 +135,7 @@ private:
     HICON big_icon_ = nullptr;
     HICON small_icon_ = nullptr;
 
-    std::unique_ptr<PageBrowser> page_browser_;
+    std::unique_ptr<skin::PageBrowser> page_browser_;
     std::unique_ptr<Announcement> announcement_;
     ProgressDisplay progress_;
     engine::SystemMessageSink messages_;

@@ -5,7 +5,7 @@
 
 #include "engine/status_text.h"
 #include "engine/version.h"
-#include "ui/skin/manual_download_dialog.h"
+#include "ui/main/manual_download_dialog.h"
 
 namespace mainwin {
 
@@ -112,9 +112,9 @@ void ProgressDisplay::Handle(const engine::StatusRecord& record) {
         view_.StopProgressTimer();
         return;
     case engine::RecManualDownload:
-        skin::SetManualDownloadAddress(record.text);
         view_.SetStatusText(text);
-        if (view_.RunManualDownloadDialog() == skin::kManualDownloadClosed) {
+        if (view_.RunManualDownloadDialog(ManualDownloadAddress(record.text)) ==
+            kManualDownloadClosed) {
             view_.StopProgressTimer();
             view_.EnableUpdateButton(true);
         } else {

@@ -71,8 +71,8 @@ public:
     virtual void RestartWorker(bool new_channel) = 0;
     // The OK box of a file that could not be written; returns when closed.
     virtual void ShowFileFailedBox(uint32_t system_error) = 0;
-    // Runs the manual download dialog for ManualDownloadAddress; its result.
-    virtual int32_t RunManualDownloadDialog() = 0;
+    // Runs the manual download dialog for address; its result.
+    virtual int32_t RunManualDownloadDialog(const char* address) = 0;
 };
 
 // "青霄梦录自动升级程序(本地版本a.b.c)".

@@ -1,15 +1,9 @@
 // The decisions that hang on the two switches of switch.ini.
 #include "ui/main/switches.h"
 
+#include "ui/main/main_skin.h"
+
 namespace mainwin {
-
-namespace {
-
-constexpr uint32_t kBlack = 0x000000;
-constexpr uint32_t kWhite = 0xFFFFFF;
-constexpr uint32_t kLightBlue = 0xFFD200;  // red 0, green 210, blue 255
-
-}  // namespace
 
 UpdateStart ChooseUpdateStart(int32_t bUpdateTimeandSelect, int32_t server_count) {
     if (server_count < 1) return UpdateStart::kNoServerList;
@@ -30,17 +24,17 @@ bool UpdateButtonStopsCountdown(int32_t bUpdateTimeandSelect) { return bUpdateTi
 SkinChoice SkinFor(int32_t nbgtype) {
     switch (nbgtype) {
     case 0:
-        return {207, ButtonSet::kWide, kBlack, kBlack, "announce"};
+        return {207, ButtonSet::kWide, kMainTextBlack, kMainTextBlack, "announce"};
     case 1:
-        return {235, ButtonSet::kNarrow, kWhite, kLightBlue, "announce"};
+        return {235, ButtonSet::kNarrow, kMainServerWhite, kMainTextBlue, "announce"};
     case 2:
-        return {237, ButtonSet::kNarrow, kWhite, kLightBlue, "announce_4W4W"};
+        return {237, ButtonSet::kNarrow, kMainServerWhite, kMainTextBlue, "announce_4W4W"};
     case 3:
-        return {239, ButtonSet::kNarrow, kWhite, kLightBlue, "announce"};
+        return {239, ButtonSet::kNarrow, kMainServerWhite, kMainTextBlue, "announce"};
     default:
         // The landscape's light parchment strip: light blue and white would
         // not read on it.
-        return {207, ButtonSet::kNarrow, kBlack, kBlack, "announce"};
+        return {207, ButtonSet::kNarrow, kMainTextBlack, kMainTextBlack, "announce"};
     }
 }
 

@@ -4,8 +4,8 @@
 // Every skinned dialog sets up each of its buttons with one call in WM_INITDIALOG:
 //
 //   skin::BitmapButton start_;                       // a member of the dialog
-//   start_.Setup(dialog, IDC_START, skin::kStripStartWide);
-//   close_.Setup(dialog, IDC_CLOSE, skin::kStripCloseWide, skin::kNormalWhenDisabled);
+//   start_.Setup(dialog, IDC_START, kStripStartWide);  // the dialog's own strip
+//   close_.Setup(dialog, IDC_CLOSE, kStripCloseWide, skin::kNormalWhenDisabled);
 //
 // The button then sends its parent WM_COMMAND (id, BN_CLICKED) like any push
 // button. It lives as long as the dialog object and must outlive the window's
@@ -23,33 +23,13 @@
 
 namespace skin {
 
-// A bitmap of button images side by side, all of one size.
+// A bitmap of button images side by side, all of one size. Each dialog names
+// its own strips beside itself.
 struct ButtonStrip {
     int bitmap_id;
     int frame_width;
     int frame_count;
 };
-
-// Main dialog, wide set (nbgtype 0) and narrow set (any other nbgtype).
-constexpr ButtonStrip kStripStartWide{IDB_START_WIDE, 133, 4};
-constexpr ButtonStrip kStripSettingsWide{IDB_SETTINGS_WIDE, 133, 4};
-constexpr ButtonStrip kStripExitWide{IDB_EXIT_WIDE, 133, 4};
-constexpr ButtonStrip kStripUpdateWide{IDB_UPDATE_WIDE, 133, 4};
-constexpr ButtonStrip kStripMinimiseWide{IDB_MINIMISE_WIDE, 21, 4};
-constexpr ButtonStrip kStripCloseWide{IDB_CLOSE_WIDE, 21, 4};
-constexpr ButtonStrip kStripStartNarrow{IDB_START_NARROW, 63, 4};
-constexpr ButtonStrip kStripSettingsNarrow{IDB_SETTINGS_NARROW, 63, 4};
-constexpr ButtonStrip kStripExitNarrow{IDB_EXIT_NARROW, 63, 4};
-constexpr ButtonStrip kStripUpdateNarrow{IDB_UPDATE_NARROW, 63, 4};
-constexpr ButtonStrip kStripMinimiseNarrow{IDB_MINIMISE_NARROW, 16, 3};
-constexpr ButtonStrip kStripCloseNarrow{IDB_CLOSE_NARROW, 16, 3};
-// Settings, edition and manual download dialogs (the settings cancel button
-// uses kStripCloseWide).
-constexpr ButtonStrip kStripOk{IDB_OK, 94, 4};
-constexpr ButtonStrip kStripBrowse{IDB_BROWSE, 94, 4};
-constexpr ButtonStrip kStripCancel{IDB_CANCEL, 94, 4};
-constexpr ButtonStrip kStripDownload{IDB_DOWNLOAD, 63, 4};
-constexpr ButtonStrip kStripDownloadClose{IDB_DOWNLOAD_CLOSE, 63, 4};
 
 // Cuts a strip of this program's resources into an image list, magenta
 // transparent; the caller owns it. nullptr when the bitmap is missing.

@@ -15,13 +15,6 @@
 
 namespace skin {
 
-// Text colours of the static texts drawn on each skin.
-constexpr COLORREF kMainTextBlack = RGB(0, 0, 0);          // main dialog, wide button set
-constexpr COLORREF kMainServerWhite = RGB(255, 255, 255);  // server buttons, narrow set
-constexpr COLORREF kSkinTextBlue = RGB(0, 210, 255);       // main dialog narrow set; edition dialog
-constexpr COLORREF kSettingsText = RGB(0, 0, 0);
-constexpr COLORREF kManualDownloadText = RGB(200, 230, 150);
-
 // A bitmap resource of this program (the executable's own module), as a DIB
 // section the caller owns; nullptr when it is missing.
 HBITMAP LoadSkinBitmap(int bitmap_id);

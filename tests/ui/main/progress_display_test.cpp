@@ -10,7 +10,7 @@
 
 #include "engine/status_records.h"
 #include "tests/support/settable_clock.h"
-#include "ui/skin/manual_download_dialog.h"
+#include "ui/main/manual_download_dialog.h"
 
 namespace {
 
@@ -39,8 +39,8 @@ public:
         if (new_channel) channel.reset(new engine::StatusChannel);
     }
     void ShowFileFailedBox(uint32_t system_error) override { file_box_error = system_error; }
-    int32_t RunManualDownloadDialog() override {
-        manual_address = skin::ManualDownloadAddress();
+    int32_t RunManualDownloadDialog(const char* address) override {
+        manual_address = address;
         return manual_result;
     }
 
@@ -56,7 +56,7 @@ public:
     int32_t ended_with = -100;
     std::vector<bool> restarts;
     int64_t file_box_error = -1;
-    int32_t manual_result = skin::kManualDownloadClosed;
+    int32_t manual_result = mainwin::kManualDownloadClosed;
     std::string manual_address;
 };
 
@@ -211,11 +211,11 @@ TEST_F(ProgressDisplayTest, ManualDownloadClosedOrChosen) {
     EXPECT_EQ(view.ended_with, -100);
 
     RecordingView chosen;
-    chosen.manual_result = skin::kManualDownloadChosen;
+    chosen.manual_result = mainwin::kManualDownloadChosen;
     ProgressDisplay other(chosen, clock);
     engine::WriteManualDownload(*chosen.channel, "");
     other.OnProgressTimer();
-    EXPECT_EQ(chosen.manual_address, skin::kDefaultManualDownloadAddress);
+    EXPECT_EQ(chosen.manual_address, mainwin::kDefaultManualDownloadAddress);
     EXPECT_EQ(chosen.ended_with, 0);
 }
 

@@ -8,6 +8,7 @@
 
 #include "tests/support/screenshot_win.h"
 #include "tests/ui/skin/test_windows.h"
+#include "ui/main/main_skin.h"
 
 namespace {
 
@@ -72,7 +73,7 @@ protected:
 
 TEST_F(BitmapButtonTest, SetupMakesAnOwnerDrawnButtonOfOneFrame) {
     skin::BitmapButton button;
-    ASSERT_TRUE(button.Setup(host_, kButtonId, skin::kStripStartWide));
+    ASSERT_TRUE(button.Setup(host_, kButtonId, mainwin::kStripStartWide));
     EXPECT_EQ(GetWindowLongA(button_, GWL_STYLE) & BS_TYPEMASK, BS_OWNERDRAW);
     RECT rect;
     GetClientRect(button_, &rect);
@@ -125,7 +126,7 @@ TEST_F(BitmapButtonTest, InputSendsClicksAsThePressEnds) {
     for (const InputCase& c : InputCases()) {
         SCOPED_TRACE(c.name);
         skin::BitmapButton button;
-        ASSERT_TRUE(button.Setup(host_, kButtonId, skin::kStripStartWide));
+        ASSERT_TRUE(button.Setup(host_, kButtonId, mainwin::kStripStartWide));
         if (c.focus_first) SetFocus(button_);
         for (const Step& step : c.steps) {
             if (step.message == WM_KEYDOWN || step.message == WM_KEYUP || step.message == WM_CHAR) {
@@ -153,7 +154,7 @@ TEST_F(BitmapButtonTest, InputSendsClicksAsThePressEnds) {
 
 TEST_F(BitmapButtonTest, PressDoesNotTakeTheFocus) {
     skin::BitmapButton button;
-    ASSERT_TRUE(button.Setup(host_, kButtonId, skin::kStripStartWide));
+    ASSERT_TRUE(button.Setup(host_, kButtonId, mainwin::kStripStartWide));
     SetFocus(host_);
     Send(WM_LBUTTONDOWN, 30, 20, MK_LBUTTON);
     EXPECT_NE(GetFocus(), button_);
@@ -167,9 +168,9 @@ TEST_F(BitmapButtonTest, DisabledImageByIndex) {
         int disabled_index;
         int shown;
     } cases[] = {
-        {"start button", skin::kStripStartWide, 3, 3},
-        {"minimise button", skin::kStripMinimiseWide, skin::kNormalWhenDisabled, 0},
-        {"close button", skin::kStripCloseWide, skin::kNormalWhenDisabled, 0},
+        {"start button", mainwin::kStripStartWide, 3, 3},
+        {"minimise button", mainwin::kStripMinimiseWide, skin::kNormalWhenDisabled, 0},
+        {"close button", mainwin::kStripCloseWide, skin::kNormalWhenDisabled, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -189,8 +190,8 @@ TEST_F(BitmapButtonTest, DisabledImageByIndex) {
 
 TEST_F(BitmapButtonTest, HoverShowsTheMouseOverImageUntilTheCursorLeaves) {
     skin::BitmapButton button;
-    ASSERT_TRUE(button.Setup(host_, kButtonId, skin::kStripUpdateWide));
-    skin::ImageList images(skin::LoadButtonStrip(skin::kStripUpdateWide));
+    ASSERT_TRUE(button.Setup(host_, kButtonId, mainwin::kStripUpdateWide));
+    skin::ImageList images(skin::LoadButtonStrip(mainwin::kStripUpdateWide));
     RECT rect;
     GetWindowRect(button_, &rect);
     SetCursorPos(rect.left + 60, rect.top + 25);

@@ -10,7 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "app/edition_dialog.h"
+#include "app/settings_dialog.h"
 #include "tests/support/screenshot_win.h"
+#include "ui/main/main_skin.h"
+#include "ui/main/manual_download_dialog.h"
 #include "ui/skin/bitmap_button.h"
 #include "ui/skin/gdi_handles.h"
 #include "ui/skin/panel_layout.h"
@@ -297,7 +301,7 @@ struct DialogSkin {
 };
 
 std::vector<ButtonSkin> MainButtons(bool wide) {
-    using namespace skin;
+    using namespace mainwin;
     if (wide) {
         return {{IDC_START, kStripStartWide, 3, 133, 50},
                 {IDC_GAME_SETTINGS, kStripSettingsWide, 3, 133, 50},
@@ -315,35 +319,36 @@ std::vector<ButtonSkin> MainButtons(bool wide) {
 }
 
 std::vector<DialogSkin> Skins() {
-    using namespace skin;
+    using namespace mainwin;
     return {
         {"dialog_main_wide.png", IDD_MAIN, IDB_MAIN_SKIN, true, kMainTextBlack, kMainTextBlack,
          MainButtons(true), IDC_PROGRESS},
-        {"dialog_main_narrow_207.png", IDD_MAIN, IDB_MAIN_SKIN, true, kSkinTextBlue,
+        {"dialog_main_narrow_207.png", IDD_MAIN, IDB_MAIN_SKIN, true, kMainTextBlue,
          kMainServerWhite, MainButtons(false), IDC_PROGRESS},
-        {"dialog_main_narrow_235.png", IDD_MAIN, IDB_PANEL_SKIN_1, true, kSkinTextBlue,
+        {"dialog_main_narrow_235.png", IDD_MAIN, IDB_PANEL_SKIN_1, true, kMainTextBlue,
          kMainServerWhite, MainButtons(false), IDC_PROGRESS},
-        {"dialog_main_narrow_237.png", IDD_MAIN, IDB_PANEL_SKIN_2, true, kSkinTextBlue,
+        {"dialog_main_narrow_237.png", IDD_MAIN, IDB_PANEL_SKIN_2, true, kMainTextBlue,
          kMainServerWhite, MainButtons(false), IDC_PROGRESS},
-        {"dialog_main_narrow_239.png", IDD_MAIN, IDB_PANEL_SKIN_3, true, kSkinTextBlue,
+        {"dialog_main_narrow_239.png", IDD_MAIN, IDB_PANEL_SKIN_3, true, kMainTextBlue,
          kMainServerWhite, MainButtons(false), IDC_PROGRESS},
         {"dialog_settings.png",
          IDD_SETTINGS,
          IDB_SETTINGS_SKIN,
          true,
-         kSettingsText,
-         kSettingsText,
-         {{IDOK, kStripOk, 3, 94, 36},
-          {IDCANCEL, kStripCloseWide, 3, 21, 23},
-          {IDC_BROWSE, kStripBrowse, 3, 94, 36}},
+         app::kSettingsText,
+         app::kSettingsText,
+         {{IDOK, app::kStripSettingsOk, 3, 94, 36},
+          {IDCANCEL, app::kStripSettingsCancel, 3, 21, 23},
+          {IDC_BROWSE, app::kStripBrowse, 3, 94, 36}},
          0},
         {"dialog_edition.png",
          IDD_EDITION,
          IDB_EDITION_SKIN,
          true,
-         kSkinTextBlue,
-         kSkinTextBlue,
-         {{IDC_EDITION_OK, kStripOk, 3, 94, 36}, {IDC_EDITION_CANCEL, kStripCancel, 3, 94, 36}},
+         app::kEditionText,
+         app::kEditionText,
+         {{IDC_EDITION_OK, app::kStripEditionOk, 3, 94, 36},
+          {IDC_EDITION_CANCEL, app::kStripCancel, 3, 94, 36}},
          0},
         {"dialog_manual_download.png",
          IDD_MANUAL_DOWNLOAD,

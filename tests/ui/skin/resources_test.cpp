@@ -7,6 +7,10 @@
 #include <cstring>
 #include <string>
 
+#include "app/edition_dialog.h"
+#include "app/settings_dialog.h"
+#include "ui/main/main_skin.h"
+#include "ui/main/manual_download_dialog.h"
 #include "ui/skin/bitmap_button.h"
 #include "ui/skin/gdi_handles.h"
 #include "ui/skin/resource.h"
@@ -89,12 +93,15 @@ TEST(SkinResourcesTest, BitmapsHaveTheirSizesDepthsAndFrames) {
 
 TEST(SkinResourcesTest, StripsCutIntoImagesOfOneFrame) {
     const skin::ButtonStrip strips[] = {
-        skin::kStripStartWide,    skin::kStripSettingsWide,   skin::kStripExitWide,
-        skin::kStripUpdateWide,   skin::kStripMinimiseWide,   skin::kStripCloseWide,
-        skin::kStripStartNarrow,  skin::kStripSettingsNarrow, skin::kStripExitNarrow,
-        skin::kStripUpdateNarrow, skin::kStripMinimiseNarrow, skin::kStripCloseNarrow,
-        skin::kStripOk,           skin::kStripBrowse,         skin::kStripCancel,
-        skin::kStripDownload,     skin::kStripDownloadClose};
+        mainwin::kStripStartWide,      mainwin::kStripSettingsWide,
+        mainwin::kStripExitWide,       mainwin::kStripUpdateWide,
+        mainwin::kStripMinimiseWide,   mainwin::kStripCloseWide,
+        mainwin::kStripStartNarrow,    mainwin::kStripSettingsNarrow,
+        mainwin::kStripExitNarrow,     mainwin::kStripUpdateNarrow,
+        mainwin::kStripMinimiseNarrow, mainwin::kStripCloseNarrow,
+        app::kStripSettingsOk,         app::kStripBrowse,
+        app::kStripEditionOk,          app::kStripCancel,
+        mainwin::kStripDownload,       mainwin::kStripDownloadClose};
     for (const skin::ButtonStrip& strip : strips) {
         SCOPED_TRACE("strip " + std::to_string(strip.bitmap_id));
         skin::ImageList images(skin::LoadButtonStrip(strip));

@@ -1,13 +1,12 @@
 // IWebBrowser2 through atl.dll's control host.
-#include "ui/main/atl_browser.h"
+#include "ui/skin/atl_browser.h"
 
 #include <exdisp.h>
 #include <oleauto.h>
 
-#include "config/page_and_game_config.h"
-#include "ui/main/control_host.h"
+#include "ui/skin/control_host.h"
 
-namespace mainwin {
+namespace skin {
 
 namespace {
 
@@ -34,12 +33,15 @@ private:
 
 }  // namespace
 
+// Addresses are converted into this many UTF-16 units; a longer one (none that
+// the configuration can give) is navigated to as an empty address.
+constexpr int kMaxNavigateChars = 300;
+
 bool AtlBrowser::Navigate(const char* address) {
     WebBrowser browser(host_);
     if (browser.get() == nullptr) return false;
-    wchar_t wide[config::kAnnounceBytes];
-    if (MultiByteToWideChar(CP_ACP, 0, address, -1, wide, config::kAnnounceBytes) <= 0)
-        wide[0] = L'\0';
+    wchar_t wide[kMaxNavigateChars];
+    if (MultiByteToWideChar(CP_ACP, 0, address, -1, wide, kMaxNavigateChars) <= 0) wide[0] = L'\0';
     BSTR url = SysAllocString(wide);
     VARIANT empty;
     VariantInit(&empty);
@@ -67,4 +69,4 @@ bool AtlBrowser::LocationName(std::wstring* title, bool* has_title) {
     return true;
 }
 
-}  // namespace mainwin
+}  // namespace skin

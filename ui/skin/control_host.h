@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace mainwin {
+namespace skin {
 
 constexpr char kControlHostClass[] = "AtlAxWin";
 
@@ -39,4 +39,4 @@ std::vector<uint32_t> ConvertDialogTemplate(const void* bytes, size_t size, bool
 // control host as it is available now.
 std::vector<uint32_t> LoadHostedDialogTemplate(int dialog_id);
 
-}  // namespace mainwin
+}  // namespace skin

@@ -1,9 +1,9 @@
 // atl.dll's control host, and dialog templates rewritten for it.
-#include "ui/main/control_host.h"
+#include "ui/skin/control_host.h"
 
 #include <cstring>
 
-namespace mainwin {
+namespace skin {
 
 namespace {
 
@@ -199,4 +199,4 @@ std::vector<uint32_t> LoadHostedDialogTemplate(int dialog_id) {
     return ConvertDialogTemplate(bytes, SizeofResource(module, resource), ControlHostAvailable());
 }
 
-}  // namespace mainwin
+}  // namespace skin

@@ -1,5 +1,4 @@
-// Dialog templates rewritten for the control host, created for real; and the
-// placing arithmetic of the skinned dialogs.
+// Dialog templates rewritten for the control host, created for real.
 #include <windows.h>
 #include <objbase.h>
 
@@ -8,8 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/main/control_host.h"
-#include "ui/skin/dialog_layout.h"
+#include "ui/skin/control_host.h"
 #include "ui/skin/resource.h"
 
 namespace {
@@ -72,7 +70,7 @@ TEST_F(ControlHostTest, BrowsersBecomeStaticsWithoutAHost) {
     for (const auto& c : cases) {
         const Template t = Resource(c.dialog);
         ASSERT_NE(t.bytes, nullptr);
-        const std::vector<uint32_t> words = mainwin::ConvertDialogTemplate(t.bytes, t.size, false);
+        const std::vector<uint32_t> words = skin::ConvertDialogTemplate(t.bytes, t.size, false);
         ASSERT_FALSE(words.empty());
         HWND dialog = Create(words);
         ASSERT_NE(dialog, nullptr) << c.dialog;
@@ -89,58 +87,29 @@ TEST_F(ControlHostTest, BrowsersBecomeStaticsWithoutAHost) {
 }
 
 TEST_F(ControlHostTest, BrowserInAtlHost) {
-    ASSERT_TRUE(mainwin::InitControlHost()) << "atl.dll's AtlAxWinInit";
-    ASSERT_TRUE(mainwin::ControlHostAvailable());
+    ASSERT_TRUE(skin::InitControlHost()) << "atl.dll's AtlAxWinInit";
+    ASSERT_TRUE(skin::ControlHostAvailable());
     const Template t = Resource(IDD_MAIN);
-    HWND dialog = Create(mainwin::ConvertDialogTemplate(t.bytes, t.size, true));
+    HWND dialog = Create(skin::ConvertDialogTemplate(t.bytes, t.size, true));
     ASSERT_NE(dialog, nullptr);
     HWND host = GetDlgItem(dialog, IDC_BROWSER);
     EXPECT_STRCASEEQ(ClassOf(host).c_str(), "AtlAxWin");
     EXPECT_EQ(TextOf(host), "{8856F961-340A-11D0-A96B-00C04FD705A2}");
-    IUnknown* control = mainwin::HostedControl(host);
+    IUnknown* control = skin::HostedControl(host);
     EXPECT_NE(control, nullptr) << "the web browser control was created";
     if (control != nullptr) control->Release();
-    EXPECT_EQ(mainwin::HostedControl(GetDlgItem(dialog, IDC_STATUS_TEXT)), nullptr);
+    EXPECT_EQ(skin::HostedControl(GetDlgItem(dialog, IDC_STATUS_TEXT)), nullptr);
     DestroyWindow(dialog);
 }
 
 TEST_F(ControlHostTest, MalformedTemplatesAreRefused) {
     const Template t = Resource(IDD_MAIN);
     for (DWORD cut : {DWORD{0}, DWORD{10}, t.size / 2, t.size - 1}) {
-        EXPECT_TRUE(mainwin::ConvertDialogTemplate(t.bytes, cut, true).empty()) << cut;
+        EXPECT_TRUE(skin::ConvertDialogTemplate(t.bytes, cut, true).empty()) << cut;
     }
-    EXPECT_TRUE(mainwin::ConvertDialogTemplate(nullptr, 100, true).empty());
-    EXPECT_TRUE(mainwin::ConvertDialogTemplate(t.bytes, mainwin::kMaxDialogTemplateBytes + 1, true)
-                    .empty());
-}
-
-TEST(DialogLayoutTest, ScaleTo96) {
-    const struct {
-        int value, dpi, expected;
-    } cases[] = {{150, 128, 112}, {60, 120, 48}, {40, 128, 30}, {30, 120, 24}, {142, 120, 113},
-                 {94, 120, 75},   {63, 120, 50}, {29, 120, 23}, {77, 96, 77}};
-    for (const auto& c : cases)
-        EXPECT_EQ(skin::ScaleTo96(c.value, c.dpi), c.expected) << c.value << "@" << c.dpi;
-}
-
-TEST(DialogLayoutTest, CentredOriginStaysInTheWorkArea) {
-    const RECT work{0, 0, 1024, 740};
-    const struct {
-        RECT centre;
-        int width, height;
-        LONG x, y;
-    } cases[] = {
-        {{0, 0, 1024, 740}, 904, 630, 60, 55},
-        {{0, 0, 1024, 740}, 1100, 800, 0, 0},         // too large: left and top edges
-        {{800, 600, 1000, 700}, 228, 142, 786, 579},  // would leave at the right and bottom
-        {{-300, -200, 100, 100}, 228, 142, 0, 0},
-        {{0, 0, 1023, 739}, 3, 3, 510, 368},  // truncation toward zero
-    };
-    for (const auto& c : cases) {
-        const POINT p = skin::CentredOrigin(c.centre, c.width, c.height, work);
-        EXPECT_EQ(p.x, c.x);
-        EXPECT_EQ(p.y, c.y);
-    }
+    EXPECT_TRUE(skin::ConvertDialogTemplate(nullptr, 100, true).empty());
+    EXPECT_TRUE(
+        skin::ConvertDialogTemplate(t.bytes, skin::kMaxDialogTemplateBytes + 1, true).empty());
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // The manual download dialog and the checked opening of its address.
-#include "ui/skin/manual_download_dialog.h"
+#include "ui/main/manual_download_dialog.h"
 
 #include <shellapi.h>
 
@@ -13,11 +13,9 @@
 #include "ui/skin/resource.h"
 #include "ui/skin/skin_paint.h"
 
-namespace skin {
+namespace mainwin {
 
 namespace {
-
-char g_address[kManualDownloadAddressBytes] = "www.example.com";
 
 // Characters that may stand in an address handed to a browser: no blanks or
 // control characters (they would split or end the browser's parameters), no
@@ -44,7 +42,7 @@ bool IsBareHost(const char* address) {
 
 class ManualDownloadDialog {
 public:
-    explicit ManualDownloadDialog(ShellOpen open) : open_(open) {}
+    ManualDownloadDialog(const char* address, ShellOpen open) : address_(address), open_(open) {}
 
     static INT_PTR CALLBACK Procedure(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam);
 
@@ -52,11 +50,12 @@ private:
     INT_PTR Handle(UINT message, WPARAM wparam, LPARAM lparam);
     void Initialise();
 
+    const char* address_;
     ShellOpen open_;
     HWND dialog_ = nullptr;
-    Bitmap background_;
-    BitmapButton download_button_;
-    BitmapButton close_button_;
+    skin::Bitmap background_;
+    skin::BitmapButton download_button_;
+    skin::BitmapButton close_button_;
 };
 
 INT_PTR CALLBACK ManualDownloadDialog::Procedure(HWND dialog, UINT message, WPARAM wparam,
@@ -71,14 +70,14 @@ INT_PTR CALLBACK ManualDownloadDialog::Procedure(HWND dialog, UINT message, WPAR
 }
 
 void ManualDownloadDialog::Initialise() {
-    CentreOverParent(dialog_);
-    background_.Reset(LoadSkinBitmap(IDB_MANUAL_DOWNLOAD_SKIN));
+    skin::CentreOverParent(dialog_);
+    background_.Reset(skin::LoadSkinBitmap(IDB_MANUAL_DOWNLOAD_SKIN));
     download_button_.Setup(dialog_, IDC_DOWNLOAD, kStripDownload);
     close_button_.Setup(dialog_, IDC_DOWNLOAD_CLOSE, kStripDownloadClose);
-    const Dpi dpi = ReadDpi(dialog_, false);
-    RescaleControl(dialog_, GetDlgItem(dialog_, IDC_DOWNLOAD), dpi);
-    RescaleControl(dialog_, GetDlgItem(dialog_, IDC_DOWNLOAD_CLOSE), dpi);
-    ResizeWindowToBitmap(dialog_, background_.get());
+    const skin::Dpi dpi = skin::ReadDpi(dialog_, false);
+    skin::RescaleControl(dialog_, GetDlgItem(dialog_, IDC_DOWNLOAD), dpi);
+    skin::RescaleControl(dialog_, GetDlgItem(dialog_, IDC_DOWNLOAD_CLOSE), dpi);
+    skin::ResizeWindowToBitmap(dialog_, background_.get());
 }
 
 INT_PTR ManualDownloadDialog::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
@@ -87,18 +86,18 @@ INT_PTR ManualDownloadDialog::Handle(UINT message, WPARAM wparam, LPARAM lparam)
         Initialise();
         return FALSE;  // no control takes the focus
     case WM_ERASEBKGND:
-        return AnswerEraseWithSkin(dialog_, wparam, background_.get());
+        return skin::AnswerEraseWithSkin(dialog_, wparam, background_.get());
     case WM_CTLCOLORSTATIC:
         return reinterpret_cast<INT_PTR>(
-            TransparentStatic(reinterpret_cast<HDC>(wparam), kManualDownloadText));
+            skin::TransparentStatic(reinterpret_cast<HDC>(wparam), kManualDownloadText));
     case WM_LBUTTONDOWN:
-        DragWindow(dialog_);
+        skin::DragWindow(dialog_);
         return TRUE;
     case WM_COMMAND:
         // Only the two buttons end the dialog: Escape, Enter and Alt+F4 do nothing.
         switch (LOWORD(wparam)) {
         case IDC_DOWNLOAD:
-            OpenInBrowser(ManualDownloadAddress(), open_);
+            OpenInBrowser(address_, open_);
             EndDialog(dialog_, kManualDownloadChosen);
             return TRUE;
         case IDC_DOWNLOAD_CLOSE:
@@ -115,15 +114,12 @@ INT_PTR ManualDownloadDialog::Handle(UINT message, WPARAM wparam, LPARAM lparam)
 
 }  // namespace
 
-void SetManualDownloadAddress(const char* address) {
-    const size_t length = address == nullptr ? 0 : std::strlen(address);
-    if (length == 0 || length >= kManualDownloadAddressBytes)
-        address = kDefaultManualDownloadAddress;
-    std::strncpy(g_address, address, sizeof g_address - 1);
-    g_address[sizeof g_address - 1] = '\0';
+const char* ManualDownloadAddress(const char* record_text) {
+    const size_t length =
+        record_text == nullptr ? 0 : strnlen(record_text, kManualDownloadAddressBytes);
+    if (length == 0 || length >= kManualDownloadAddressBytes) return kDefaultManualDownloadAddress;
+    return record_text;
 }
-
-const char* ManualDownloadAddress() { return g_address; }
 
 bool FormBrowserAddress(const char* address, char (&out)[kMaxBrowserAddressBytes]) {
     out[0] = '\0';
@@ -160,12 +156,12 @@ bool OpenInBrowser(const char* address, ShellOpen open) {
     return open(checked, nullptr);
 }
 
-int32_t RunManualDownloadDialog(HWND owner, ShellOpen open) {
-    ManualDownloadDialog dialog(open);
+int32_t RunManualDownloadDialog(HWND owner, const char* address, ShellOpen open) {
+    ManualDownloadDialog dialog(address, open);
     const INT_PTR result =
         DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDD_MANUAL_DOWNLOAD), owner,
                         ManualDownloadDialog::Procedure, reinterpret_cast<LPARAM>(&dialog));
     return static_cast<int32_t>(result);
 }
 
-}  // namespace skin
+}  // namespace mainwin

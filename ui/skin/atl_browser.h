@@ -5,9 +5,9 @@
 
 #include <windows.h>
 
-#include "ui/main/announcement.h"
+#include "ui/skin/page_browser.h"
 
-namespace mainwin {
+namespace skin {
 
 class AtlBrowser : public PageBrowser {
 public:
@@ -21,4 +21,4 @@ private:
     HWND host_;
 };
 
-}  // namespace mainwin
+}  // namespace skin

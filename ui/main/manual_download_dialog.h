@@ -1,7 +1,7 @@
 // The manual download dialog (template 226): a small skinned panel whose
 // picture asks the player to download the update by hand, with "下载", which
-// opens the page in a web browser, and "关闭". Also the process-wide address
-// of that page, which the progress display fills from the server's record.
+// opens the page in a web browser, and "关闭". The address of that page comes
+// from the server's record, which the progress display hands to the dialog.
 //
 // The address comes from the update server, so it is opened only as a web
 // address: an http or https address as it is, a bare host name (such as the
@@ -16,24 +16,31 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace skin {
+#include "ui/skin/bitmap_button.h"
+#include "ui/skin/resource.h"
 
-// ManualDownloadAddress: at most 127 characters and the terminator.
+namespace mainwin {
+
+// A record's address: at most 127 characters and the terminator.
 constexpr size_t kManualDownloadAddressBytes = 128;
 // The maker's web site, used when the record carries no usable address.
 constexpr char kDefaultManualDownloadAddress[] = "www.example.com";
 // A checked address: "http://" and the longest stored address.
 constexpr size_t kMaxBrowserAddressBytes = kManualDownloadAddressBytes + 7;
 
+// Its two buttons and the colour of its text on the skin.
+constexpr skin::ButtonStrip kStripDownload{IDB_DOWNLOAD, 63, 4};
+constexpr skin::ButtonStrip kStripDownloadClose{IDB_DOWNLOAD_CLOSE, 63, 4};
+constexpr COLORREF kManualDownloadText = RGB(200, 230, 150);
+
 // Results of the dialog.
 constexpr int32_t kManualDownloadChosen = 1;  // "下载"
 constexpr int32_t kManualDownloadClosed = 2;  // "关闭"
 
-// Stores the address of a manual download record. An empty address, and one
-// longer than 127 characters (which would only be a cut, wrong address), give
-// the default address.
-void SetManualDownloadAddress(const char* address);
-const char* ManualDownloadAddress();
+// The address the dialog is run for, given the text of a manual download
+// record: the text itself, or, when it is empty or longer than 127 characters
+// (which would only be a cut, wrong address), the default address.
+const char* ManualDownloadAddress(const char* record_text);
 
 // Forms the address a browser may be given (see above); false, out empty,
 // when the text is no web address.
@@ -50,7 +57,8 @@ bool OpenInBrowser(const char* address, ShellOpen open = ShellOpenWithSystem);
 
 // Runs the dialog modally over owner (null: the desktop) and returns
 // kManualDownloadChosen or kManualDownloadClosed; -1 when it could not be
-// created. "下载" opens ManualDownloadAddress() before the dialog ends.
-int32_t RunManualDownloadDialog(HWND owner, ShellOpen open = ShellOpenWithSystem);
+// created. "下载" opens address (checked as above) before the dialog ends.
+int32_t RunManualDownloadDialog(HWND owner, const char* address,
+                                ShellOpen open = ShellOpenWithSystem);
 
-}  // namespace skin
+}  // namespace mainwin
