@@ -146,6 +146,11 @@ void MainDialog::Open() {
         SetTimer(dialog_, kCountdownTimer, kCountdownPeriodMs, nullptr);
     }
     RescaleControls();
+    // Shown now, not when the dialog's loop first finds its queue empty: a
+    // progress tick that comes first (the timer is already running) may open
+    // the manual download dialog or a message box, whose own loop would keep
+    // this window hidden until it closes.
+    ShowWindow(dialog_, SW_SHOWNORMAL);
 }
 
 void MainDialog::SetUpButtons() {
