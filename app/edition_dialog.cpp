@@ -91,12 +91,7 @@ void EditionDialog::Open() {
 
     // The skin is drawn for 96 pixels per inch; the window follows it, the
     // controls keep their template places.
-    const skin::Dpi dpi = skin::ReadDpi(dialog_, false);
-    RECT window;
-    GetWindowRect(dialog_, &window);
-    SetWindowPos(dialog_, nullptr, 0, 0, skin::ScaleTo96(window.right - window.left, dpi.x),
-                 skin::ScaleTo96(window.bottom - window.top, dpi.y),
-                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    skin::ScaleWindowTo96(dialog_, skin::ReadDpi(dialog_, false));
 }
 
 bool EditionDialog::ListEntries(config::EditionChoice* choice) {

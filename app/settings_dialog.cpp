@@ -143,11 +143,7 @@ void SettingsDialog::Open() {
 
 void SettingsDialog::Rescale() {
     const skin::Dpi dpi = skin::ReadDpi(dialog_, false);
-    RECT window;
-    GetWindowRect(dialog_, &window);
-    SetWindowPos(dialog_, nullptr, 0, 0, skin::ScaleTo96(window.right - window.left, dpi.x),
-                 skin::ScaleTo96(window.bottom - window.top, dpi.y),
-                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    skin::ScaleWindowTo96(dialog_, dpi);
     // The labels keep their template places.
     static const int kOrder[] = {IDOK,
                                  IDC_BROWSE,

@@ -122,7 +122,8 @@ void BM_FileChunk(benchmark::State& state) {
         engine::StatusChannel channel;
         std::atomic<int32_t> done_bytes{0};
         std::FILE* file = std::fopen(("update/" + name).c_str(), "wb+");
-        engine::EntryDownloadSink sink(file, list.get(), 0, &done_bytes, &channel, "version.ini");
+        engine::EntryDownloadSink sink(file, list.get(), 0, &done_bytes, &channel, "version.ini",
+                                       nullptr);
         char error[engine::kErrorTextBytes];
         state.ResumeTiming();
         int result = engine::FetchFile(base.c_str(), entry.name, 0, sink, control, error);
@@ -194,7 +195,7 @@ BENCHMARK(BM_ManifestRewrite)
 void BM_ManifestSave(benchmark::State& state) {
     std::unique_ptr<engine::WorkList> list = BenchList(static_cast<int32_t>(state.range(0)));
     for (auto _ : state) {
-        if (!engine::SaveManifest(*list, "/tmp/update_run_bench.ini"))
+        if (!engine::SaveManifest(*list, "/tmp/update_run_bench.ini", nullptr))
             state.SkipWithError("save failed");
     }
     std::remove("/tmp/update_run_bench.ini");

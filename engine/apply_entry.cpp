@@ -32,7 +32,7 @@ ApplyOutcome FileFailed(const ApplyContext& context, const char* path, uint32_t 
 // action := Complete, then persist, so a later run does not repeat it.
 ApplyOutcome MarkComplete(const ApplyContext& context, ManifestEntry& entry) {
     entry.action = ActionKind::Complete;
-    if (!SaveManifest(*context.list, kLocalManifestPath)) {
+    if (!SaveManifest(*context.list, kLocalManifestPath, context.writes_stopped)) {
         return FileFailed(context, kLocalManifestPath, platform::LastErrorCode());
     }
     return ApplyOutcome::Continue;

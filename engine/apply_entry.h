@@ -34,6 +34,7 @@ struct ApplyContext {
     std::atomic<uint8_t>* stop_flag;  // set when a started program ends the updater
     uint8_t* block;                   // copy buffer (the run's receive buffer)
     size_t block_size;
+    const std::atomic<bool>* writes_stopped = nullptr;  // the run's ManifestWritesStopped
 };
 
 // Applies entry index of the list. Names that could leave the game directory

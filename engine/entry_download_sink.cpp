@@ -16,8 +16,9 @@ bool EntryDownloadSink::Add(const char* data, size_t length) {
     // Only bytes that reached the disk count, so a resume never skips any.
     if (std::fwrite(data, 1, length, file_) != length || std::fflush(file_) != 0) return false;
     entry.done += static_cast<int32_t>(length);
-    if (!SaveManifest(*list_, manifest_path_)) {
+    if (!SaveManifest(*list_, manifest_path_, writes_stopped_)) {
         WriteFileFailed(*channel_, manifest_path_, platform::LastErrorCode());
+        manifest_failed_ = true;
         return false;
     }
     done_bytes_->fetch_add(static_cast<int32_t>(length), std::memory_order_relaxed);

@@ -21,16 +21,22 @@ namespace engine {
 class EntryDownloadSink : public DownloadSink {
 public:
     // file: the open download file, chunks are appended. list: the work list
-    // whose entry index grows. manifest_path: rewritten after every chunk.
+    // whose entry index grows. manifest_path: rewritten after every chunk,
+    // unless *writes_stopped (the run's ManifestWritesStopped) is set.
     EntryDownloadSink(std::FILE* file, WorkList* list, int32_t index,
                       std::atomic<int32_t>* done_bytes, StatusChannel* channel,
-                      const char* manifest_path)
+                      const char* manifest_path, const std::atomic<bool>* writes_stopped)
         : file_(file),
           list_(list),
           index_(index),
           done_bytes_(done_bytes),
           channel_(channel),
-          manifest_path_(manifest_path) {}
+          manifest_path_(manifest_path),
+          writes_stopped_(writes_stopped) {}
+
+    // True once version.ini could not be saved (RecFileFailed was written):
+    // the window shows that as the end of the run.
+    bool manifest_failed() const { return manifest_failed_; }
 
     // Writes and flushes the chunk, adds it to done and DoneBytes, saves
     // version.ini and reports RecProgress. A chunk that cannot be written, or
@@ -45,6 +51,8 @@ private:
     std::atomic<int32_t>* done_bytes_;
     StatusChannel* channel_;
     const char* manifest_path_;
+    const std::atomic<bool>* writes_stopped_;
+    bool manifest_failed_ = false;
 };
 
 }  // namespace engine

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "platform/clock.h"
 #include "platform/file_attributes.h"
 #include "platform/file_ops.h"
 #include "platform/file_system.h"
@@ -10,9 +11,9 @@
 
 namespace engine {
 
-bool SaveManifest(const WorkList& list, const char* path) {
+bool SaveManifest(const WorkList& list, const char* path, const std::atomic<bool>* writes_stopped) {
     // Only the worker thread sets the switch, so it cannot change in between.
-    if (ManifestWritesStopped) return true;
+    if (writes_stopped != nullptr && writes_stopped->load()) return true;
     char fresh[platform::kMaxPathBytes];
     int n = std::snprintf(fresh, sizeof(fresh), "%s.new", path);
     if (n < 0 || static_cast<size_t>(n) >= sizeof(fresh)) {
@@ -21,7 +22,14 @@ bool SaveManifest(const WorkList& list, const char* path) {
     }
     if (!WriteManifest(list, fresh)) return false;
     platform::MakeWritable(path);
-    if (!platform::MoveFileOver(fresh, path)) {
+    bool moved = platform::MoveFileOver(fresh, path);
+    for (uint32_t waited = 0; !moved && waited < kSharedReplaceRetryMs &&
+                              platform::IsSharingViolation(platform::LastErrorCode());
+         waited += kSharedReplacePauseMs) {
+        platform::SleepMs(kSharedReplacePauseMs);
+        moved = platform::MoveFileOver(fresh, path);
+    }
+    if (!moved) {
         uint32_t error = platform::LastErrorCode();
         platform::DeleteFileAt(fresh);
         platform::SetLastErrorCode(error);

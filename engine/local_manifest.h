@@ -3,6 +3,9 @@
 // that then replaces version.ini in one step.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
+
 #include "engine/manifest.h"
 
 namespace engine {
@@ -11,10 +14,17 @@ namespace engine {
 constexpr char kLocalManifestPath[] = "version.ini";
 
 // WriteManifest into "<path>.new", then that file over path (a read-only
-// path is made writable first). Returns true without writing while
-// ManifestWritesStopped is set; false, with the system error code current,
-// when either step fails (path then still holds the previous list).
-bool SaveManifest(const WorkList& list, const char* path);
+// path is made writable first; a replace that meets a sharing violation is
+// tried again for about kSharedReplaceRetryMs, as antivirus programs and
+// indexers hold files briefly). Returns true without writing while
+// *writes_stopped is set (a run's ManifestWritesStopped; null: never);
+// false, with the system error code current, when either step fails (path
+// then still holds the previous list).
+bool SaveManifest(const WorkList& list, const char* path, const std::atomic<bool>* writes_stopped);
+
+// How long a replace of the local manifest is retried on a sharing violation.
+constexpr uint32_t kSharedReplaceRetryMs = 500;
+constexpr uint32_t kSharedReplacePauseMs = 100;
 
 // Where a local manifest that does not read whole is kept for a person to look at.
 constexpr char kBadManifestSuffix[] = ".bad";

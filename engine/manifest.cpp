@@ -13,8 +13,6 @@
 
 namespace engine {
 
-std::atomic<bool> ManifestWritesStopped{false};
-
 namespace {
 
 const char* const kKeywords[kActionKindCount] = {
@@ -377,7 +375,6 @@ void MergeRemote(WorkList* work, WorkList* remote) {
 }
 
 bool WriteManifest(const WorkList& list, const char* path) {
-    if (ManifestWritesStopped) return true;
     platform::MakeWritable(path);
     std::FILE* file = std::fopen(path, "w+");
     if (file == nullptr) return false;

@@ -129,14 +129,9 @@ void MergeRemote(WorkList* work, WorkList* remote);
 
 // Writes the list as the local manifest at path (text mode: CR LF on
 // Windows), leaving out Complete entries and entries whose action is not in
-// the table. A read-only file is made writable first. Returns true without
-// writing while ManifestWritesStopped is set; false when the file cannot be
-// opened or a write to it fails (the system error code is then current).
+// the table. A read-only file is made writable first. False when the file
+// cannot be opened or a write to it fails (the system error code is then
+// current).
 bool WriteManifest(const WorkList& list, const char* path);
-
-// Set once a stop request aborted a transfer; from then on no worker of the
-// process rewrites the local manifest (the file keeps the state of the moment
-// of the stop). Never cleared by the program.
-extern std::atomic<bool> ManifestWritesStopped;
 
 }  // namespace engine

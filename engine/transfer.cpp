@@ -73,8 +73,8 @@ long UnfollowedRedirect(Session* session) {
 
 bool StopRequested(Session* session) {
     if (session->control->stop_flag->load(std::memory_order_relaxed) == 0) return false;
-    // A stop freezes the local manifest for the rest of the process.
-    ManifestWritesStopped = true;
+    // A stop freezes the local manifest for the rest of the run.
+    if (session->control->writes_stopped != nullptr) *session->control->writes_stopped = true;
     session->stopped = true;
     return true;
 }

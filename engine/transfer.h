@@ -59,7 +59,11 @@ constexpr int kResultTooLarge = 63;       // the manifest does not fit the recei
 struct TransferControl {
     const std::atomic<uint8_t>* stop_flag;  // 1 = abort at the next chunk or progress call
     uint32_t give_up_ms = kNoDataGiveUpMs;
-    TransferShare* share = nullptr;        // owned by the run; null = every transfer connects anew
+    TransferShare* share = nullptr;  // owned by the run; null = every transfer connects anew
+    // The run's ManifestWritesStopped: set when a stop request aborts a
+    // transfer, so the local manifest keeps the state of that moment (null:
+    // no switch).
+    std::atomic<bool>* writes_stopped = nullptr;
     size_t chunk_bytes = kFileChunkBytes;  // kept within kMinChunkBytes..kMaxChunkBytes
     // Tests only: a file of CA certificates to trust instead of the system's.
     const char* ca_file = nullptr;

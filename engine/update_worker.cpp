@@ -49,6 +49,7 @@ UpdateWorker::UpdateWorker(const char* address, StatusChannel& channel, const ch
     }
     error_[0] = '\0';
     control_.stop_flag = &StopFlag;
+    control_.writes_stopped = &ManifestWritesStopped;
     platform::MakeDirectory(kDownloadFolder);
     LoadLocalManifest(kLocalManifestPath, work_.get());
     LocalVersion.store(work_->version);
@@ -126,19 +127,24 @@ int UpdateWorker::ReadRemoteManifest(size_t length) {
 }
 
 UpdateWorker::StageEnd UpdateWorker::ManifestStage() {
+    // A stop request is looked at before every attempt and during every
+    // pause: a player who closed the window gets no box and waits for no
+    // further address.
     int code = kResultOk;
     bool fetched = false;
     for (int attempt = 0; attempt < kManifestAttempts && !fetched; ++attempt) {
+        if (Stopped()) return StageEnd::EndRun;
         code = FetchAndMerge();
         fetched = code == kResultOk;
-        if (!fetched) platform::SleepMs(kRetryPauseMs);
+        if (!fetched && !PauseUnlessStopped(kRetryPauseMs)) return StageEnd::EndRun;
     }
     for (int32_t i = 0; i < backup_count_ && !fetched; ++i) {
         CopyAddress(server_, &backups_[static_cast<size_t>(i) * kMaxAddressBytes]);
         for (int attempt = 0; attempt < kBackupManifestAttempts && !fetched; ++attempt) {
+            if (Stopped()) return StageEnd::EndRun;
             code = FetchAndMerge();
             fetched = code == kResultOk;
-            if (!fetched) platform::SleepMs(kRetryPauseMs);
+            if (!fetched && !PauseUnlessStopped(kRetryPauseMs)) return StageEnd::EndRun;
         }
     }
     if (!fetched) {
@@ -150,7 +156,7 @@ UpdateWorker::StageEnd UpdateWorker::ManifestStage() {
         return StageEnd::EndRun;
     }
     LocalVersion.store(work_->version);
-    if (work_->count > 0 && !SaveManifest(*work_, kLocalManifestPath)) {
+    if (work_->count > 0 && !SaveManifest(*work_, kLocalManifestPath, &ManifestWritesStopped)) {
         WriteFileFailed(channel_, kLocalManifestPath, platform::LastErrorCode());
         return StageEnd::EndRun;
     }
@@ -173,8 +179,17 @@ void UpdateWorker::ReportTotals() {
     WriteTotals(channel_, static_cast<uint32_t>(work_->count), total, done);
 }
 
+// Sleeps in short steps; false as soon as a stop is requested.
+bool UpdateWorker::PauseUnlessStopped(uint32_t milliseconds) {
+    for (uint32_t slept = 0; slept < milliseconds; slept += kStopPollMs) {
+        if (Stopped()) return false;
+        platform::SleepMs(kStopPollMs);
+    }
+    return !Stopped();
+}
+
 bool UpdateWorker::PersistManifest() {
-    if (SaveManifest(*work_, kLocalManifestPath)) return true;
+    if (SaveManifest(*work_, kLocalManifestPath, &ManifestWritesStopped)) return true;
     WriteFileFailed(channel_, kLocalManifestPath, platform::LastErrorCode());
     return false;
 }
@@ -286,8 +301,8 @@ UpdateWorker::StageEnd UpdateWorker::DownloadEntry(int32_t index) {
     bool open_failed = false;
     uint32_t open_error = 0;
     for (int attempt = 0; attempt < kFileAttempts; ++attempt) {
-        if (attempt > 0) platform::SleepMs(kRetryPauseMs);
-        if (StopFlag.load() != 0) return StageEnd::EndRun;
+        if (attempt > 0 && !PauseUnlessStopped(kRetryPauseMs)) return StageEnd::EndRun;
+        if (Stopped()) return StageEnd::EndRun;
         platform::MakeWritable(native);
         if (entry.done != 0) {
             // Resume from what the manifest says reached the disk: bytes
@@ -313,10 +328,14 @@ UpdateWorker::StageEnd UpdateWorker::DownloadEntry(int32_t index) {
             continue;
         }
         EntryDownloadSink sink(download_file_, work_.get(), index, &DoneBytes, &channel_,
-                               kLocalManifestPath);
+                               kLocalManifestPath, &ManifestWritesStopped);
         int code = FetchFile(server_, entry.name, entry.done, sink, control_, error_);
         std::fclose(download_file_);
         download_file_ = nullptr;
+        // The window shows RecFileFailed as the end of the run: so it is.
+        if (sink.manifest_failed()) return StageEnd::EndRun;
+        // A transfer the player stopped is no failure to report.
+        if (Stopped()) return StageEnd::EndRun;
         if (code == kResultOk) {
             if (entry.crc == 0 || FileCrc(native) == entry.crc) {
                 // A file shorter or longer than announced is still the one
@@ -366,7 +385,8 @@ UpdateWorker::StageEnd UpdateWorker::ApplyStage() {
                          &messages_,
                          &StopFlag,
                          reinterpret_cast<uint8_t*>(receive_.get()),
-                         kMaxManifestBytes};
+                         kMaxManifestBytes,
+                         &ManifestWritesStopped};
     for (int32_t i = 0; i < work_->count; ++i) {
         if (ApplyEntry(context, i) == ApplyOutcome::EndRun) return StageEnd::EndRun;
     }

@@ -51,6 +51,7 @@ constexpr int kManifestAttempts = 3;        // at the chosen address
 constexpr int kBackupManifestAttempts = 1;  // at each backup address
 constexpr int kFileAttempts = 6;            // per entry, transfers and CRC mismatches together
 constexpr uint32_t kRetryPauseMs = 1000;    // after every failed attempt
+constexpr uint32_t kStopPollMs = 50;        // how often a pause looks at StopFlag
 
 // The attempt's result when a received manifest does not read whole
 // (libcurl's CURLE_WEIRD_SERVER_REPLY, "Weird server reply").
@@ -76,6 +77,10 @@ public:
     std::atomic<int32_t> DoneBytes{0};
     // Packed a.b.c of the local manifest (the remote one's after the merge).
     std::atomic<uint32_t> LocalVersion{0};
+    // Set once a stop request aborted a transfer of this run; from then on the
+    // run never rewrites the local manifest, which keeps the state of the
+    // moment of the stop. A new run (a new worker) starts with it clear.
+    std::atomic<bool> ManifestWritesStopped{false};
 
 protected:
     void Run() override;
@@ -95,6 +100,8 @@ private:
     StageEnd DownloadEntry(int32_t index);
     StageEnd ApplyStage();
     bool PersistManifest();
+    bool PauseUnlessStopped(uint32_t milliseconds);
+    bool Stopped() const { return StopFlag.load() != 0; }
     StageEnd RefuseEntry(const ManifestEntry& entry);
 
     std::unique_ptr<WorkList> work_;    // the work list and its version

@@ -14,4 +14,9 @@ void SetLastErrorCode(uint32_t code);
 // line break, always terminated when size > 0; returns out.
 char* SystemErrorText(uint32_t code, char* out, size_t size);
 
+// True for the codes of a file held open by another program (on Windows a
+// sharing, lock or access violation; on POSIX none, where an open file never
+// blocks a rename).
+bool IsSharingViolation(uint32_t code);
+
 }  // namespace platform

@@ -17,4 +17,6 @@ char* SystemErrorText(uint32_t code, char* out, size_t size) {
     return out;
 }
 
+bool IsSharingViolation(uint32_t) { return false; }
+
 }  // namespace platform

@@ -25,4 +25,9 @@ char* SystemErrorText(uint32_t code, char* out, size_t size) {
     return out;
 }
 
+bool IsSharingViolation(uint32_t code) {
+    return code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION ||
+           code == ERROR_ACCESS_DENIED;
+}
+
 }  // namespace platform

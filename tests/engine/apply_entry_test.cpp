@@ -26,7 +26,6 @@ protected:
     void SetUp() override {
         std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
         folder_.reset(new runtest::RunFolder("apply-" + name));
-        engine::ManifestWritesStopped = false;
         list_.reset(new engine::WorkList);
         list_->version = engine::PackVersion(1, 2, 3);
     }

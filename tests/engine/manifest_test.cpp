@@ -452,7 +452,6 @@ protected:
     void TearDown() override {
         platform::SetNormalAttributes(path_.c_str());
         std::remove(path_.c_str());
-        ManifestWritesStopped = false;
     }
     const char* path() const { return path_.c_str(); }
 
@@ -596,14 +595,6 @@ TEST_F(ManifestFileTest, WriteReplacesAReadOnlyFile) {
 
 TEST_F(ManifestFileTest, WriteFailsWhenTheFileCannotBeOpened) {
     EXPECT_FALSE(WriteManifest(*NewList(), "no_such_folder_for_manifest_test/version.ini"));
-}
-
-TEST_F(ManifestFileTest, StoppedWritesLeaveTheFileAndSucceed) {
-    ASSERT_TRUE(WriteFileBytes(path(), "frozen\n"));
-    ManifestWritesStopped = true;
-    EXPECT_TRUE(WriteManifest(*NewList(), path()));
-    EXPECT_EQ(ReadFileBytes(path()), "frozen\n");
-    EXPECT_TRUE(WriteManifest(*NewList(), "no_such_folder_for_manifest_test/version.ini"));
 }
 
 }  // namespace

@@ -35,7 +35,6 @@ TEST(SelfReplaceWineTest, ScriptReplacesTheUpdaterStartsItAndRemovesItself) {
     std::string error;
     ASSERT_TRUE(testsupport::LoadTestServers(&servers, &error)) << error;
     runtest::RunFolder folder("wine-selfreplace");
-    engine::ManifestWritesStopped = false;
 
     const std::string old_self = runtest::ReadBytes(std::string("Z:") + RUN_MARKER_EXE);
     ASSERT_GT(old_self.size(), 1000u);

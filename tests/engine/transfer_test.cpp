@@ -31,10 +31,9 @@ protected:
         ASSERT_TRUE(testsupport::LoadTestServers(&servers_, &error)) << error;
         folder_ = ::testing::UnitTest::GetInstance()->current_test_info()->name();
         run_folder_.reset(new runtest::RunFolder("transfer-" + folder_));
-        engine::ManifestWritesStopped = false;
         control_.stop_flag = &stop_;
+        control_.writes_stopped = &writes_stopped_;
     }
-    void TearDown() override { engine::ManifestWritesStopped = false; }
 
     void Publish(const std::string& name, const std::string& bytes) {
         ASSERT_TRUE(
@@ -63,8 +62,8 @@ protected:
         std::FILE* file = std::fopen("update/data.bin", mode);
         EXPECT_NE(file, nullptr);
         done_bytes_ = entry.done;
-        engine::EntryDownloadSink sink(file, list_.get(), 0, &done_bytes_, &channel_,
-                                       "version.ini");
+        engine::EntryDownloadSink sink(file, list_.get(), 0, &done_bytes_, &channel_, "version.ini",
+                                       &writes_stopped_);
         int result =
             engine::FetchFile(base.c_str(), entry.name, entry.done, sink, control_, error_);
         std::fclose(file);
@@ -75,6 +74,7 @@ protected:
     std::string folder_;
     std::unique_ptr<runtest::RunFolder> run_folder_;
     std::atomic<uint8_t> stop_{0};
+    std::atomic<bool> writes_stopped_{false};
     engine::TransferControl control_;
     engine::StatusChannel channel_;
     std::unique_ptr<engine::WorkList> list_;
@@ -135,7 +135,7 @@ TEST_F(TransferTest, StopRequestRefusesTheFirstChunkAndFreezesTheManifest) {
     EXPECT_EQ(engine::FetchManifest(Base(servers_.http_base).c_str(), &receive, control_, error_),
               engine::kResultWriteRefused);
     EXPECT_EQ(receive.length, 0u);
-    EXPECT_TRUE(engine::ManifestWritesStopped);
+    EXPECT_TRUE(writes_stopped_);
 }
 
 TEST_F(TransferTest, FreshFileReportsEveryChunk) {
@@ -260,7 +260,7 @@ TEST_F(TransferTest, StalledServerGivesUpOrStops) {
     EXPECT_EQ(FetchData(Fault("stall"), int32_t(data.size()), ""), engine::kResultTimedOut);
     EXPECT_STREQ(error_, "No data received for 2 seconds");
     EXPECT_GE(platform::TickMs() - start, 2000u);
-    EXPECT_FALSE(engine::ManifestWritesStopped);
+    EXPECT_FALSE(writes_stopped_);
 
     // A stop request while nothing arrives ends the transfer like a refused
     // write, long before the give-up time.
@@ -271,7 +271,7 @@ TEST_F(TransferTest, StalledServerGivesUpOrStops) {
     });
     EXPECT_EQ(FetchData(Fault("stall"), int32_t(data.size()), ""), engine::kResultWriteRefused);
     stopper.join();
-    EXPECT_TRUE(engine::ManifestWritesStopped);
+    EXPECT_TRUE(writes_stopped_);
 }
 
 }  // namespace

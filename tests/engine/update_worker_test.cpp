@@ -108,6 +108,7 @@ struct RunResult {
     int stop_flag;
     int server_reached;
     uint32_t local_version;
+    bool writes_stopped;
     std::vector<testsupport::ShownMessage> boxes;
 };
 
@@ -118,9 +119,7 @@ protected:
         ASSERT_TRUE(testsupport::LoadTestServers(&servers_, &error)) << error;
         name_ = ::testing::UnitTest::GetInstance()->current_test_info()->name();
         folder_.reset(new runtest::RunFolder("worker-" + name_));
-        engine::ManifestWritesStopped = false;
     }
-    void TearDown() override { engine::ManifestWritesStopped = false; }
 
     void Publish(const Files& files) {
         for (const auto& file : files) {
@@ -162,6 +161,7 @@ protected:
             result.stop_flag = worker->StopFlag.load();
             result.server_reached = worker->ServerReached.load();
             result.local_version = worker->LocalVersion.load();
+            result.writes_stopped = worker->ManifestWritesStopped.load();
             worker.reset();
         }
         result.records = Signature(runtest::DrainRecords(channel));
@@ -619,14 +619,21 @@ TEST_F(UpdateRunTest, StopDuringTransferFreezesEverything) {
     EXPECT_EQ(run.records.rfind("P:big.dat"),
               run.records.size() - 9);  // no record after the progress
     EXPECT_TRUE(run.boxes.empty());
-    EXPECT_TRUE(engine::ManifestWritesStopped);
+    EXPECT_EQ(runtest::ReadText("update_error.log"), "");  // a stop is no failure
+    EXPECT_TRUE(run.writes_stopped);
     frozen = runtest::ReadText("version.ini");
     EXPECT_NE(frozen.find("big.dat = Replace(1.0.1, 2000000, "), std::string::npos);
     EXPECT_FALSE(runtest::Exists("big.dat"));
-    // The next run in the same process leaves the manifest as it was.
-    Publish({{"version.ini", "version = 1.0.2\n"}});
-    Run(Http());
-    EXPECT_EQ(runtest::ReadText("version.ini"), frozen);
+    // The stop belonged to that run: the next one in the same process (the
+    // window's restart after a stall) saves what it fetches and applies.
+    const std::string b = Pattern(3000, 18);
+    Publish({{"version.ini", "version = 1.0.2\n" + Line("b.dat", "Replace", b, "1.0.2")},
+             {"b.dat", b}});
+    std::filesystem::remove("version.ini");
+    run = Run(Http());
+    EXPECT_EQ(run.records, "T(1,3000,0) P:b.dat Done");
+    EXPECT_FALSE(run.writes_stopped);
+    EXPECT_EQ(runtest::ReadText("version.ini"), "version = 1.0.2\n");
 }
 
 TEST_F(UpdateRunTest, StopWhileTheServerStallsEndsTheRun) {
@@ -643,9 +650,51 @@ TEST_F(UpdateRunTest, StopWhileTheServerStallsEndsTheRun) {
     std::printf("run ended %u ms after the stop request\n", platform::TickMs() - stopped_at);
     EXPECT_EQ(run.records, "T(1,400000,0) P:big.dat");
     EXPECT_TRUE(run.boxes.empty());
-    EXPECT_NE(runtest::ReadText("update_error.log").find("下载big.dat文件，错误(23):"),
-              std::string::npos);
+    EXPECT_EQ(runtest::ReadText("update_error.log"), "");
 }
+
+// Closing the window while no address answers: the run ends at the next
+// check, without a box, a record or a log line.
+TEST_F(UpdateRunTest, StopWhileConnectingEndsQuietly) {
+    Local({{"version.ini", "version = 1.0.0\n"}});
+    const std::vector<std::string> backups = {"http://127.0.0.1:1/b1", "http://127.0.0.1:1/b2",
+                                              "http://127.0.0.1:1/b3"};
+    for (uint32_t delay : {0u, 300u, 1500u}) {
+        uint32_t stopped_at = 0;
+        RunResult run = Run("http://127.0.0.1:1", backups, [&](engine::UpdateWorker& worker) {
+            platform::SleepMs(delay);
+            worker.StopFlag = 1;
+            stopped_at = platform::TickMs();
+        });
+        std::printf("stop after %u ms: the run ended %u ms after the request\n", delay,
+                    platform::TickMs() - stopped_at);
+        EXPECT_EQ(run.records, "") << delay;
+        EXPECT_TRUE(run.boxes.empty()) << delay;
+        EXPECT_EQ(runtest::ReadText("update_error.log"), "") << delay;
+        EXPECT_EQ(runtest::ReadBytes("version.ini"), "version = 1.0.0\n");
+    }
+}
+
+#ifndef _WIN32
+// A local manifest that cannot be replaced during a download ends the run
+// with RecFileFailed, as the window shows it: no retries behind its back.
+TEST_F(UpdateRunTest, ManifestThatCannotBeWrittenMidDownloadEndsTheRun) {
+    const std::string big = Pattern(600000, 19);
+    Publish(
+        {{"version.ini", "version = 1.0.1\n" + Line("big.dat", "Replace", big)}, {"big.dat", big}});
+    RunResult run = Run(Fault("slow"), {}, [&](engine::UpdateWorker& worker) {
+        while (worker.DoneBytes.load() < 20000) platform::SleepMs(10);
+        // A folder in its place: every replace of version.ini fails.
+        std::filesystem::remove("version.ini");
+        std::filesystem::create_directories("version.ini/held");
+    });
+    const std::string tail = run.records.substr(run.records.rfind(' ') + 1);
+    EXPECT_EQ(tail.substr(0, 15), "FF(version.ini,") << run.records;
+    EXPECT_EQ(run.records.find("FF("), run.records.rfind("FF(")) << run.records;
+    EXPECT_TRUE(run.boxes.empty());
+    EXPECT_EQ(Counts("slow", "big.dat").requests, 1);
+}
+#endif
 
 TEST_F(UpdateRunTest, ActionsOfARun) {
     const std::string tool = Pattern(3000, 10), readme = "read me";

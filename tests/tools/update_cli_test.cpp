@@ -135,9 +135,6 @@ protected:
         ASSERT_TRUE(testsupport::LoadTestServers(&servers_, &error)) << error;
         name_ = ::testing::UnitTest::GetInstance()->current_test_info()->name();
         scratch_ = std::make_unique<releasetest::ScratchFolder>("cli-" + name_);
-        // A stop request freezes the local manifest for the whole process;
-        // every test here starts as a fresh process would.
-        engine::ManifestWritesStopped = false;
     }
 
     std::string Sub(const std::string& relative) const { return scratch_->Sub(relative); }
@@ -329,7 +326,6 @@ TEST_F(UpdateCliRunTest, StopRequestEndsTheRunAndTheNextRunResumes) {
     EXPECT_LT(stopped_at, big.size());
     EXPECT_FALSE(std::filesystem::exists(Sub("client/big.bin")));
 
-    engine::ManifestWritesStopped = false;  // a new process
     ASSERT_EQ(Update("client", Address(servers_.fault_base + "/ok", "r1")),
               updatecli::kExitComplete)
         << out_ << err_;

@@ -9,6 +9,7 @@
 #include <system_error>
 #include <vector>
 
+#include "engine/run_supervisor.h"
 #include "engine/status_records.h"
 #include "engine/status_text.h"
 #include "engine/update_worker.h"
@@ -64,7 +65,8 @@ public:
           out_(out),
           err_(err),
           sink_(err),
-          view_(out, IsTerminal(out) ? TerminalColumns(out) : 0) {}
+          view_(out, IsTerminal(out) ? TerminalColumns(out) : 0),
+          supervisor_(clock) {}
 
     ~Session() { DiscardWorker(); }
 
@@ -89,9 +91,7 @@ private:
     std::unique_ptr<engine::StatusChannel> channel_;
     std::unique_ptr<engine::UpdateWorker> worker_;
     int32_t total_files_ = 0;
-    int failure_count_ = 0;
-    uint32_t last_record_ms_ = 0;
-    uint8_t last_record_code_ = 0;
+    engine::RunSupervisor supervisor_;  // the window's retry and stall policy
 };
 
 engine::RunFigures Session::Figures() const {
@@ -170,7 +170,7 @@ int Session::Handle(const engine::StatusRecord& record) {
         return kExitComplete;
     case engine::RecDownloadFailed:
         // The first failure of a pair restarts the run silently.
-        if (++failure_count_ % 2 == 1) {
+        if (supervisor_.RestartAfterFailure()) {
             DiscardWorker();
             return StartWorker() ? -1 : kExitStartFailed;
         }
@@ -206,33 +206,26 @@ int Session::Run() {
     }
     channel_ = std::make_unique<engine::StatusChannel>();
     if (!StartWorker()) return kExitStartFailed;
-    bool first_read = true;
     for (;;) {
         platform::SleepMs(kTickMs);
         if (stop_requested.load()) return Stop();
         if (worker_->StopFlag.load() != 0) return EndedByItself();
 
-        if (first_read) {
-            last_record_ms_ = clock_.TickMs();
-            first_read = false;
-        }
+        supervisor_.BeginTick();
         engine::StatusRecord record;
         while (engine::ReadStatusRecord(*channel_, &record)) {
-            last_record_code_ = record.code;
-            last_record_ms_ = clock_.TickMs();
+            supervisor_.NoteRecord(record.code);
             const int end = Handle(record);
+            supervisor_.NoteHandled();
             if (end >= 0) {
                 DiscardWorker();
                 return end;
             }
         }
-        if (last_record_code_ == engine::RecProgress &&
-            clock_.TickMs() - last_record_ms_ >= kStallRestartMs) {
+        if (supervisor_.StallRestartDue()) {
             std::fprintf(err_, "update-cli: the download stalled; starting again\n");
             DiscardWorker();
             channel_ = std::make_unique<engine::StatusChannel>();
-            last_record_ms_ = clock_.TickMs();
-            last_record_code_ = 0;
             if (!StartWorker()) return kExitStartFailed;
         }
     }

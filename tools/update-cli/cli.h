@@ -22,10 +22,6 @@ constexpr int kExitManualDownload = 7;  // the server asks for a manual download
 constexpr int kExitHandedOver = 8;      // a program or the self-replacement script was started
 constexpr int kExitStopped = 130;       // stopped by Ctrl+C (or RequestStop)
 
-// A stalled download (no record for this long after a progress record)
-// restarts the run on the same address, as the window does.
-constexpr unsigned kStallRestartMs = 45000;
-
 // How often the records are read, as the window's progress timer.
 constexpr unsigned kTickMs = 100;
 

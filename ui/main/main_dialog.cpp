@@ -59,19 +59,7 @@ int32_t RunMainDialog(HWND owner, const char* account, const char* password, Set
 int32_t MainDialog::Run(HWND owner) {
     const std::vector<uint32_t> dialog_template = skin::LoadHostedDialogTemplate(IDD_MAIN);
     if (dialog_template.empty()) return -1;
-    const INT_PTR result = DialogBoxIndirectParamA(
-        GetModuleHandleA(nullptr), reinterpret_cast<const DLGTEMPLATE*>(dialog_template.data()),
-        owner, Procedure, reinterpret_cast<LPARAM>(this));
-    return static_cast<int32_t>(result);
-}
-
-INT_PTR CALLBACK MainDialog::Procedure(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
-    if (message == WM_INITDIALOG) {
-        SetWindowLongPtrA(dialog, GWLP_USERDATA, lparam);
-        reinterpret_cast<MainDialog*>(lparam)->dialog_ = dialog;
-    }
-    auto* self = reinterpret_cast<MainDialog*>(GetWindowLongPtrA(dialog, GWLP_USERDATA));
-    return self == nullptr ? FALSE : self->Handle(message, wparam, lparam);
+    return RunFromTemplate(owner, reinterpret_cast<const DLGTEMPLATE*>(dialog_template.data()));
 }
 
 INT_PTR MainDialog::Handle(UINT message, WPARAM wparam, LPARAM lparam) {

@@ -38,6 +38,7 @@
 #include "ui/main/switches.h"
 #include "ui/skin/bitmap_button.h"
 #include "ui/skin/gdi_handles.h"
+#include "ui/skin/modal_dialog.h"
 #include "ui/skin/progress_bar.h"
 
 namespace mainwin {
@@ -60,12 +61,10 @@ constexpr char kWindowProperty[] = "ZELMORIA";
 // main window. The process entry sets it; without one the button does nothing.
 using SettingsHook = void (*)(HWND owner);
 
-class MainDialog : private ProgressView {
+class MainDialog : public skin::ModalDialog, private ProgressView {
 public:
     explicit MainDialog(const platform::Clock& clock);
     ~MainDialog() override;
-    MainDialog(const MainDialog&) = delete;
-    MainDialog& operator=(const MainDialog&) = delete;
 
     int32_t Run(HWND owner);
 
@@ -77,8 +76,7 @@ public:
     char Password[kPasswordBytes] = {};  // likewise
 
 private:
-    static INT_PTR CALLBACK Procedure(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam);
-    INT_PTR Handle(UINT message, WPARAM wparam, LPARAM lparam);
+    INT_PTR Handle(UINT message, WPARAM wparam, LPARAM lparam) override;
 
     void Open();
     void SetUpButtons();
@@ -113,7 +111,6 @@ private:
     int32_t RunManualDownloadDialog(const char* address) override;
 
     const platform::Clock& clock_;
-    HWND dialog_ = nullptr;
     config::Switches switches_;
     SkinChoice skin_{};
     std::unique_ptr<config::ServerList> servers_;  // about 50 KB, so on the heap

@@ -9,6 +9,7 @@
 #include "ui/skin/bitmap_button.h"
 #include "ui/skin/dialog_layout.h"
 #include "ui/skin/gdi_handles.h"
+#include "ui/skin/modal_dialog.h"
 #include "ui/skin/region_from_bitmap.h"
 #include "ui/skin/resource.h"
 #include "ui/skin/skin_paint.h"
@@ -40,34 +41,22 @@ bool IsBareHost(const char* address) {
     return *p == '\0' || *p == '/' || *p == '?';
 }
 
-class ManualDownloadDialog {
+class ManualDownloadDialog final : public skin::ModalDialog {
 public:
     ManualDownloadDialog(const char* address, ShellOpen open) : address_(address), open_(open) {}
 
-    static INT_PTR CALLBACK Procedure(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam);
+    int32_t Run(HWND owner) { return RunFromResource(owner, IDD_MANUAL_DOWNLOAD); }
 
 private:
-    INT_PTR Handle(UINT message, WPARAM wparam, LPARAM lparam);
+    INT_PTR Handle(UINT message, WPARAM wparam, LPARAM lparam) override;
     void Initialise();
 
     const char* address_;
     ShellOpen open_;
-    HWND dialog_ = nullptr;
     skin::Bitmap background_;
     skin::BitmapButton download_button_;
     skin::BitmapButton close_button_;
 };
-
-INT_PTR CALLBACK ManualDownloadDialog::Procedure(HWND dialog, UINT message, WPARAM wparam,
-                                                 LPARAM lparam) {
-    if (message == WM_INITDIALOG) {
-        auto* self = reinterpret_cast<ManualDownloadDialog*>(lparam);
-        SetWindowLongPtrA(dialog, GWLP_USERDATA, lparam);
-        self->dialog_ = dialog;
-    }
-    auto* self = reinterpret_cast<ManualDownloadDialog*>(GetWindowLongPtrA(dialog, GWLP_USERDATA));
-    return self == nullptr ? FALSE : self->Handle(message, wparam, lparam);
-}
 
 void ManualDownloadDialog::Initialise() {
     skin::CentreOverParent(dialog_);
@@ -164,10 +153,7 @@ bool OpenInBrowser(const char* address, ShellOpen open) {
 
 int32_t RunManualDownloadDialog(HWND owner, const char* address, ShellOpen open) {
     ManualDownloadDialog dialog(address, open);
-    const INT_PTR result =
-        DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDD_MANUAL_DOWNLOAD), owner,
-                        ManualDownloadDialog::Procedure, reinterpret_cast<LPARAM>(&dialog));
-    return static_cast<int32_t>(result);
+    return dialog.Run(owner);
 }
 
 }  // namespace mainwin

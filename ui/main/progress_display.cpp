@@ -37,25 +37,17 @@ void ProgressDisplay::OnProgressTimer() {
         }
         return;
     }
-    if (!read_before_) {
-        read_before_ = true;
-        last_record_time_ = clock_.TickMs();
-    }
+    supervisor_.BeginTick();
     // The channel is looked up for every record: a handler may replace it.
     engine::StatusRecord record;
     for (engine::StatusChannel* channel = view_.Channel();
          channel != nullptr && engine::ReadStatusRecord(*channel, &record);
          channel = view_.Channel()) {
-        last_record_code_ = record.code;
+        supervisor_.NoteRecord(record.code);
         Handle(record);
-        last_record_time_ = clock_.TickMs();
+        supervisor_.NoteHandled();
     }
-    if (last_record_code_ == engine::RecProgress &&
-        clock_.TickMs() - last_record_time_ >= kStallRestartMs) {
-        view_.RestartWorker(true);
-        last_record_time_ = clock_.TickMs();
-        last_record_code_ = 0;
-    }
+    if (supervisor_.StallRestartDue()) view_.RestartWorker(true);
 }
 
 void ProgressDisplay::ShowFailure(const char* text) {
@@ -93,13 +85,11 @@ void ProgressDisplay::Handle(const engine::StatusRecord& record) {
         return;
     }
     case engine::RecDownloadFailed:
-        ++failure_count_;
-        if (failure_count_ % 2 == 1) {
+        if (supervisor_.RestartAfterFailure()) {
             view_.RestartWorker(false);
             return;
         }
         ShowFailure(text);
-        failure_count_ = 0;
         view_.StopProgressTimer();
         return;
     case engine::RecMergeFailed:

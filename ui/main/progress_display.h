@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/run_supervisor.h"
 #include "engine/status_channel.h"
 #include "engine/status_records.h"
 #include "platform/clock.h"
@@ -30,8 +31,8 @@ constexpr int32_t kResultExit = 2;         // exit button, Escape, system close
 constexpr int32_t kResultClose = 1022;     // close button
 
 // A stalled download (last record a file progress record) is restarted after
-// this long without a record.
-constexpr uint32_t kStallRestartMs = 45000;
+// this long without a record; one policy with update-cli, in the engine.
+using engine::kStallRestartMs;
 
 // Window title buffer (status lines: engine::kStatusLineBytes).
 constexpr size_t kWindowTitleBytes = 128;
@@ -81,28 +82,24 @@ void FormatVersionTitle(uint32_t version, char (&out)[kWindowTitleBytes]);
 class ProgressDisplay {
 public:
     ProgressDisplay(ProgressView& view, const platform::Clock& clock)
-        : view_(view), clock_(clock) {}
+        : view_(view), supervisor_(clock) {}
 
     // Timer 1, every 100 ms while an update runs.
     void OnProgressTimer();
 
     // The count of transfer failures: odd ones restart silently, even ones
     // show the failure. Kept across the player's new starts.
-    int32_t FailureCount() const { return failure_count_; }
+    int32_t FailureCount() const { return supervisor_.FailureCount(); }
     int32_t TotalFiles() const { return total_files_; }
-    uint8_t LastRecordCode() const { return last_record_code_; }
+    uint8_t LastRecordCode() const { return supervisor_.LastRecordCode(); }
 
 private:
     void Handle(const engine::StatusRecord& record);
     void ShowFailure(const char* text);
 
     ProgressView& view_;
-    const platform::Clock& clock_;
+    engine::RunSupervisor supervisor_;
     int32_t total_files_ = 0;
-    int32_t failure_count_ = 0;
-    bool read_before_ = false;       // LastRecordTime holds a real time
-    uint32_t last_record_time_ = 0;  // tick of the last record read or watchdog restart
-    uint8_t last_record_code_ = 0;
 };
 
 }  // namespace mainwin

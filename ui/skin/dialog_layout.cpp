@@ -26,6 +26,13 @@ Dpi ReadDpi(HWND window, bool widen_120) {
 
 int ScaleTo96(int value, int dpi) { return value * kBaseDpi / dpi; }
 
+void ScaleWindowTo96(HWND window, Dpi dpi) {
+    RECT r;
+    GetWindowRect(window, &r);
+    SetWindowPos(window, nullptr, 0, 0, ScaleTo96(r.right - r.left, dpi.x),
+                 ScaleTo96(r.bottom - r.top, dpi.y), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 RECT RescaleControl(HWND dialog, HWND control, Dpi dpi) {
     RECT r{};
     if (control == nullptr) return r;

@@ -20,6 +20,11 @@ Dpi ReadDpi(HWND window, bool widen_120);
 // truncating toward zero.
 int ScaleTo96(int value, int dpi);
 
+// Sizes the window (its outer rectangle) to its 96-pixel-per-inch size,
+// keeping its place and z-order: dialogs whose skin is drawn for 96 pixels
+// per inch follow it while their controls keep their template places.
+void ScaleWindowTo96(HWND window, Dpi dpi);
+
 // Moves and sizes control (rectangle in the dialog's client coordinates) to
 // its 96-pixel-per-inch place, keeping the z-order; returns the new rectangle.
 RECT RescaleControl(HWND dialog, HWND control, Dpi dpi);
