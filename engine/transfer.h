@@ -28,7 +28,7 @@ constexpr uint32_t kNoDataGiveUpMs = 60000;
 // 1 ms pause, so the chunk bounds the speed of a run; it is also the most a
 // killed run fetches again. libcurl itself never hands over more than 16 KiB
 // at once. Measured in docs/benchmarks.md.
-constexpr size_t kFileChunkBytes = 1024 * 1024;
+constexpr size_t kFileChunkBytes = 4 * 1024 * 1024;
 // A chunk also ends once its first byte has waited this long, so that a slow
 // link still moves the progress bar and keeps on disk what it received.
 constexpr uint32_t kMaxChunkHoldMs = 100;

@@ -16,7 +16,6 @@ public:
     bool Start(Entry entry, void* context);
     // Waits for the thread to end; does nothing when none was started.
     void Join();
-    bool Running() const { return handle_ != nullptr; }
 
 private:
     void* handle_ = nullptr;

@@ -23,7 +23,8 @@ public:
 
 private:
     bool raised_ = false;
-    bool throttling_opted_out_ = false;
+    // Read by the Windows implementation only.
+    [[maybe_unused]] bool throttling_opted_out_ = false;
 };
 
 }  // namespace platform

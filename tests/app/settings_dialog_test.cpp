@@ -1,7 +1,8 @@
-// The game settings dialog behind the main window's settings button, end to
-// end in update.exe under Wine: what it shows for config.ini [Client], what
-// OK writes, that Cancel writes nothing, and the folder browser's start.
-// A screenshot of the dialog lands in the artifacts folder.
+// The game settings dialog behind the main window's settings button: the
+// folder box's text, then end to end in update.exe under Wine: what it shows
+// for config.ini [Client], what OK writes, that Cancel writes nothing, and the
+// folder browser's start. A screenshot of the dialog lands in the artifacts
+// folder.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <ostream>
 #include <string>
 
+#include "app/settings_dialog.h"
 #include "tests/support/game_folder.h"
 #include "tests/support/screenshot_win.h"
 #include "tests/support/ui_driver.h"
@@ -18,6 +20,33 @@ namespace {
 
 using testsupport::ChildProcess;
 using testsupport::ClickResult;
+
+TEST(FolderBoxText, DrivePathsAsTheyAreOthersUnderTheCurrentDirectory) {
+    struct Case {
+        std::string cap_path;
+        std::string directory;
+        std::string text;
+    };
+    const std::string deep(290, 'd');
+    const Case cases[] = {
+        {"DURed", "C:\\Game", "C:\\Game\\DURed"},
+        {"D:\\Shots", "C:\\Game", "D:\\Shots"},
+        {"\\Shots", "C:\\Game", "C:\\Game\\Shots"},
+        {"sub\\dir", "C:\\Game", "C:\\Game\\sub\\dir"},
+        {"", "C:\\Game", "C:\\Game\\"},
+        // 298 bytes still fit what OK writes back; 299 would be cut, so the
+        // value stays relative.
+        {"1234", "C:\\" + deep, "C:\\" + deep + "\\1234"},
+        {"12345", "C:\\" + deep, "12345"},
+        {"DURed", "", "DURed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cap_path);
+        char text[config::kCapPathBytes];
+        app::FormFolderBoxText(c.cap_path.c_str(), c.directory.c_str(), text);
+        EXPECT_EQ(std::string(text), c.text);
+    }
+}
 
 constexpr DWORD kWaitMs = 20000;
 constexpr int kSettingsButton = 1013;

@@ -1,5 +1,5 @@
-// The path rule every configuration file follows, "<current directory>\<name>",
-// and the refusal of a path that does not fit.
+// One key at a time through the private-profile services: values, defaults,
+// cut strings, and nothing read or written where the path does not fit.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -15,28 +15,29 @@ protected:
     testsupport::GameFolder folder_;
 };
 
-TEST_F(IniFileTest, PathIsTheCurrentDirectoryAndTheName) {
-    char path[config::kMaxConfigPathBytes];
-    ASSERT_TRUE(config::FormCurrentDirPath("updatecfg.ini", path, sizeof path));
-    EXPECT_EQ(std::string(path), folder_.Path() + "\\updatecfg.ini");
+TEST_F(IniFileTest, WrittenValuesReadBackAndMissingOnesGiveDefaults) {
+    ASSERT_TRUE(config::WriteConfigString("t.ini", "s", "n", "-12"));
+    ASSERT_TRUE(config::WriteConfigString("t.ini", "s", "text", "abcdefghij"));
+    EXPECT_EQ(config::ReadConfigInt("t.ini", "s", "n", 5), -12);
+    EXPECT_EQ(config::ReadConfigInt("t.ini", "s", "missing", 5), 5);
+    EXPECT_EQ(config::ReadConfigInt("none.ini", "s", "n", 7), 7);
+    char text[8];
+    config::ReadConfigString("t.ini", "s", "text", "d", text, sizeof text);
+    EXPECT_STREQ(text, "abcdefg") << "cut to the buffer less one byte";
+    config::ReadConfigString("t.ini", "other", "text", "d", text, sizeof text);
+    EXPECT_STREQ(text, "d");
+    EXPECT_TRUE(folder_.Exists("t.ini")) << "written in the current directory";
 }
 
-TEST_F(IniFileTest, PathThatDoesNotFitIsRefused) {
+TEST_F(IniFileTest, NothingIsReadOrWrittenWhereThePathDoesNotFit) {
     // "<folder>\<name>" with its terminator needs 301 bytes; nothing may be
     // written under such a name, nor found.
-    std::string name(299 - folder_.Path().size(), 'n');
-    char path[config::kMaxConfigPathBytes];
-    EXPECT_FALSE(config::FormCurrentDirPath(name.c_str(), path, sizeof path));
-    EXPECT_STREQ(path, "");
+    const std::string name(299 - folder_.Path().size(), 'n');
     EXPECT_FALSE(config::WriteConfigString(name.c_str(), "s", "k", "7"));
     EXPECT_EQ(config::ReadConfigInt(name.c_str(), "s", "k", 3), 3);
     char text[8];
     config::ReadConfigString(name.c_str(), "s", "k", "default-cut", text, sizeof text);
     EXPECT_STREQ(text, "default");
-
-    // One byte shorter fits exactly: 299 characters and the terminator.
-    name.pop_back();
-    EXPECT_TRUE(config::FormCurrentDirPath(name.c_str(), path, sizeof path));
 }
 
 }  // namespace

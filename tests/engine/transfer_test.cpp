@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 #include <memory>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -240,6 +242,53 @@ TEST_F(TransferTest, RedirectsAreFollowedOrFail) {
         testsupport::ReadFaultCounts(servers_, "/302loop-all/transfer/" + folder_ + "/data.bin");
     EXPECT_EQ(loop.requests, 1 + engine::kMaxRedirects);
 }
+
+#ifndef _WIN32
+// The TLS path natively (the Windows build's Schannel under Wine is another
+// matter): one run's transfers share one connection, so the files of a
+// release cost one handshake; the certificate is checked, and a redirect
+// from https down to http is refused.
+TEST_F(TransferTest, HttpsFilesOfARunShareOneHandshake) {
+    ASSERT_FALSE(servers_.https_base.empty());
+    const std::string data = Pattern(65536, 7);
+    Publish("version.ini", "version = 1.0.0\n");
+    Publish("data.bin", data);
+    const std::string base = Base(servers_.https_base);
+
+    char buffer[engine::kMaxManifestBytes];
+    engine::ReceiveBuffer receive{buffer, sizeof(buffer), 0};
+    // Without its CA the server's certificate is refused.
+    EXPECT_EQ(engine::FetchManifest(base.c_str(), &receive, control_, error_), 60) << error_;
+
+    engine::TransferShare share;
+    control_.share = &share;
+    control_.ca_file = servers_.tls_ca_file.c_str();
+    ASSERT_EQ(engine::FetchManifest(base.c_str(), &receive, control_, error_), 0) << error_;
+    // The small set: twenty files of 64 KiB, one after the other as a run fetches them.
+    for (int i = 0; i < 20; ++i) ASSERT_EQ(FetchData(base, int32_t(data.size()), ""), 0) << error_;
+    std::ifstream log(servers_.nginx_access_log);
+    std::set<std::string> connections;
+    int requests = 0;
+    for (std::string line; std::getline(log, line);) {
+        if (line.find("/transfer/" + folder_ + "/") == std::string::npos) continue;
+        ++requests;
+        connections.insert(line.substr(line.rfind(' ') + 1));
+    }
+    EXPECT_EQ(requests, 21);
+    EXPECT_EQ(connections.size(), 1u);
+
+    // A move within https is followed; one down to http is not.
+    EXPECT_EQ(
+        FetchData(servers_.https_base + "/moved/transfer/" + folder_, int32_t(data.size()), ""), 0)
+        << error_;
+    EXPECT_EQ(runtest::ReadBytes("update/data.bin"), data);
+    EXPECT_EQ(
+        FetchData(servers_.https_base + "/downgrade/transfer/" + folder_, int32_t(data.size()), ""),
+        engine::kResultHttpError);
+    EXPECT_STREQ(error_, "Redirect from https to http refused");
+    EXPECT_EQ(runtest::ReadBytes("update/data.bin").size(), 0u);
+}
+#endif
 
 TEST_F(TransferTest, FailedDiskWriteIsNotProgress) {
     const std::string data = Pattern(50000, 4);

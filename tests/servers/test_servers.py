@@ -14,6 +14,9 @@ stays inside DIR. When they all answer, start writes DIR/servers.env:
   FAULT_BASE=http://127.0.0.1:PORT   fault_server.py (first path segment = fault)
   WWW_ROOT=DIR/www
   FAULT_STATS=DIR/fault_stats.txt
+  HTTPS_BASE=https://127.0.0.1:PORT  nginx over TLS with a certificate made at start
+  TLS_CA_FILE=DIR/tls-ca.pem         the CA that signed it (trusted by nothing else)
+  NGINX_ACCESS_LOG=DIR/nginx-access.log  one line per request, the connection last
 
 start first stops whatever an earlier start in DIR left running and empties
 DIR/www. The servers stay in the caller's process group, so Ctrl-C in a
@@ -44,6 +47,8 @@ HOST = "127.0.0.1"
 # What start creates in DIR and start/stop may remove again; nothing else in DIR
 # is ever touched.
 STATE_FILES = ("servers.env", "pids", "nginx.conf", "nginx.pid", "nginx.log", "nginx-error.log",
+               "tls-ca.pem", "tls-ca.key", "tls-ca.srl", "tls-server.pem", "tls-server.key",
+               "tls-server.csr", "tls-server.ext",
                "nginx-access.log", "vsftpd.conf", "vsftpd.log", "vsftpd-xfer.log",
                "fault.log", "fault_stats.txt", "fault_stats.txt.tmp", "watchdog.log")
 STATE_DIRS = ("www", "nginx-temp", "vsftpd-empty")
@@ -234,6 +239,15 @@ http {{
         # Lets start tell this nginx from a program that took the port first.
         add_header X-Test-Servers {token} always;
     }}
+    server {{
+        listen {host}:{tls_port} ssl;
+        ssl_certificate {state}/tls-server.pem;
+        ssl_certificate_key {state}/tls-server.key;
+        root {state}/www;
+        # A move within https, and one down to plain http.
+        location /moved/ {{ rewrite ^/moved/(.*)$ /$1 redirect; }}
+        location /downgrade/ {{ rewrite ^/downgrade/(.*)$ http://{host}:{port}/$1 redirect; }}
+    }}
 }}
 """
 
@@ -271,16 +285,37 @@ seccomp_sandbox=NO
 """
 
 
+def make_tls_certificates(state):
+    """A CA of its own and a certificate for 127.0.0.1 signed by it, with the
+    openssl command; EC keys, so making them costs no time."""
+    def openssl(*args):
+        subprocess.run(["openssl"] + list(args), cwd=state, check=True,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    ec = ["-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes"]
+    openssl("req", "-x509", *ec, "-keyout", "tls-ca.key", "-out", "tls-ca.pem", "-days", "2",
+            "-subj", "/CN=updater test servers CA")
+    openssl("req", *ec, "-keyout", "tls-server.key", "-out", "tls-server.csr",
+            "-subj", "/CN=" + HOST)
+    with open(os.path.join(state, "tls-server.ext"), "w") as f:
+        f.write("subjectAltName=IP:%s\nbasicConstraints=CA:FALSE\n" % HOST)
+    openssl("x509", "-req", "-in", "tls-server.csr", "-CA", "tls-ca.pem", "-CAkey", "tls-ca.key",
+            "-CAcreateserial", "-out", "tls-server.pem", "-days", "2", "-extfile", "tls-server.ext")
+
+
 def start_nginx(launcher, state, token):
+    """Returns the ports of plain http and of https."""
+    make_tls_certificates(state)
     for _ in range(kPortAttempts):
         port = free_port()
+        tls_port = free_port()
         with open(os.path.join(state, "nginx.conf"), "w") as f:
-            f.write(NGINX_CONF.format(state=state, host=HOST, port=port, token=token))
+            f.write(NGINX_CONF.format(state=state, host=HOST, port=port, tls_port=tls_port,
+                                      token=token))
         proc = launcher.spawn("nginx", ["nginx", "-p", state + "/", "-e",
                                         state + "/nginx-error.log", "-c",
                                         state + "/nginx.conf"], "nginx.log")
         if wait_for(proc, lambda: http_token(port, token), "nginx", "nginx-error.log"):
-            return port
+            return port, tls_port
     raise StartError("nginx could not bind a port; see nginx-error.log")
 
 
@@ -342,7 +377,7 @@ def start(state):
         launcher.spawn("watchdog", [sys.executable, os.path.abspath(__file__), "watch", state],
                        "watchdog.log")
         fault = start_fault(launcher, state)
-        http = start_nginx(launcher, state, token)
+        http, https = start_nginx(launcher, state, token)
         ftp = start_vsftpd(launcher, state, token)
     except BaseException:
         stop(state)
@@ -351,7 +386,10 @@ def start(state):
              "FTP_BASE=ftp://%s:%d" % (HOST, ftp),
              "FAULT_BASE=http://%s:%d" % (HOST, fault),
              "WWW_ROOT=%s/www" % state,
-             "FAULT_STATS=%s/fault_stats.txt" % state]
+             "FAULT_STATS=%s/fault_stats.txt" % state,
+             "HTTPS_BASE=https://%s:%d" % (HOST, https),
+             "TLS_CA_FILE=%s/tls-ca.pem" % state,
+             "NGINX_ACCESS_LOG=%s/nginx-access.log" % state]
     env = os.path.join(state, "servers.env")
     with open(env + ".tmp", "w") as f:
         f.write("\n".join(lines) + "\n")

@@ -57,6 +57,9 @@ bool LoadTestServers(TestServers* servers, std::string* error) {
             if (key == "FAULT_BASE") found.fault_base = value;
             if (key == "WWW_ROOT") found.www_root = HostPath(value);
             if (key == "FAULT_STATS") found.fault_stats = HostPath(value);
+            if (key == "HTTPS_BASE") found.https_base = value;
+            if (key == "TLS_CA_FILE") found.tls_ca_file = HostPath(value);
+            if (key == "NGINX_ACCESS_LOG") found.nginx_access_log = HostPath(value);
         })) {
         *error = "cannot read " + path + " (did the update_servers_start test pass?)";
         return false;

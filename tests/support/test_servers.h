@@ -9,12 +9,17 @@
 namespace testsupport {
 
 struct TestServers {
-    std::string http_base;    // nginx, "http://127.0.0.1:PORT": byte ranges
-    std::string ftp_base;     // vsftpd, "ftp://127.0.0.1:PORT": anonymous, any password, REST
-    std::string fault_base;   // "http://127.0.0.1:PORT"; fault_base + "/drop/case" is an
-                              // update address whose files all fail (docs/test-servers.md)
-    std::string www_root;     // the served folder, in the form this build opens paths
-    std::string fault_stats;  // the fault server's counts per request path
+    std::string http_base;         // nginx, "http://127.0.0.1:PORT": byte ranges
+    std::string ftp_base;          // vsftpd, "ftp://127.0.0.1:PORT": anonymous, any password, REST
+    std::string fault_base;        // "http://127.0.0.1:PORT"; fault_base + "/drop/case" is an
+                                   // update address whose files all fail (docs/test-servers.md)
+    std::string www_root;          // the served folder, in the form this build opens paths
+    std::string fault_stats;       // the fault server's counts per request path
+    std::string https_base;        // nginx over TLS, "https://127.0.0.1:PORT"; /moved/<path>
+                                   // redirects within https, /downgrade/<path> to http_base
+    std::string tls_ca_file;       // the CA of https_base's certificate (PEM)
+    std::string nginx_access_log;  // one line per request of either nginx server,
+                                   // the TCP connection's serial number last
 };
 
 // Reads the address file. False, with the reason in *error, when the test runs

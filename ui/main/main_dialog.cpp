@@ -47,15 +47,6 @@ MainDialog::~MainDialog() {
     if (small_icon_ != nullptr) DestroyIcon(small_icon_);
 }
 
-int32_t RunMainDialog(HWND owner, const char* account, const char* password, SettingsHook hook) {
-    platform::SystemClock clock;
-    std::unique_ptr<MainDialog> dialog(new MainDialog(clock));
-    std::snprintf(dialog->Account, sizeof dialog->Account, "%s", account);
-    std::snprintf(dialog->Password, sizeof dialog->Password, "%s", password);
-    dialog->SetSettingsHook(hook);
-    return dialog->Run(owner);
-}
-
 int32_t MainDialog::Run(HWND owner) {
     const std::vector<uint32_t> dialog_template = skin::LoadHostedDialogTemplate(IDD_MAIN);
     if (dialog_template.empty()) return -1;

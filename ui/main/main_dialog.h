@@ -61,7 +61,7 @@ constexpr char kWindowProperty[] = "ZELMORIA";
 // main window. The process entry sets it; without one the button does nothing.
 using SettingsHook = void (*)(HWND owner);
 
-class MainDialog : public skin::ModalDialog, private ProgressView {
+class MainDialog : public skin::ModalDialog, private ProgressWindow {
 public:
     explicit MainDialog(const platform::Clock& clock);
     ~MainDialog() override;
@@ -95,7 +95,7 @@ private:
     void RepaintUnderStatus();
     void EndUnderRunLock(int32_t result);
 
-    // ProgressView
+    // ProgressWindow
     WorkerView Worker() override;
     engine::StatusChannel* Channel() override { return channel_.get(); }
     void SetStatusText(const char* gbk) override;
@@ -141,10 +141,5 @@ private:
     std::unique_ptr<engine::UpdateWorker> worker_;
     SettingsHook settings_hook_ = nullptr;
 };
-
-// The whole run of the window for the process entry: the system clock, the
-// account and password (cut to their fields; empty when not given), the
-// settings hook (may be null). Returns the dialog's result.
-int32_t RunMainDialog(HWND owner, const char* account, const char* password, SettingsHook hook);
 
 }  // namespace mainwin

@@ -3,7 +3,7 @@
 // stalled runs, and reaches the end states (complete, handed over, failures,
 // manual download).
 //
-// The display talks to its window only through ProgressView, so the whole
+// The display talks to its window only through ProgressWindow, so the whole
 // policy (texts, retries, the 45-second watchdog) runs in tests with a
 // recording view, a real StatusChannel and a SettableClock.
 //
@@ -48,9 +48,9 @@ struct WorkerView {
 };
 
 // What the progress display does to its window. The main dialog implements it.
-class ProgressView {
+class ProgressWindow {
 public:
-    virtual ~ProgressView() = default;
+    virtual ~ProgressWindow() = default;
     virtual WorkerView Worker() = 0;
     // The channel of the current worker; null without one.
     virtual engine::StatusChannel* Channel() = 0;
@@ -81,7 +81,7 @@ void FormatVersionTitle(uint32_t version, char (&out)[kWindowTitleBytes]);
 
 class ProgressDisplay {
 public:
-    ProgressDisplay(ProgressView& view, const platform::Clock& clock)
+    ProgressDisplay(ProgressWindow& view, const platform::Clock& clock)
         : view_(view), supervisor_(clock) {}
 
     // Timer 1, every 100 ms while an update runs.
@@ -97,7 +97,7 @@ private:
     void Handle(const engine::StatusRecord& record);
     void ShowFailure(const char* text);
 
-    ProgressView& view_;
+    ProgressWindow& view_;
     engine::RunSupervisor supervisor_;
     int32_t total_files_ = 0;
 };

@@ -19,7 +19,7 @@ using mainwin::ProgressDisplay;
 using mainwin::WorkerView;
 
 // Records what the display does to its window, in order.
-class RecordingView : public mainwin::ProgressView {
+class RecordingView : public mainwin::ProgressWindow {
 public:
     RecordingView() : channel(new engine::StatusChannel) { worker.exists = true; }
 

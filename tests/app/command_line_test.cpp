@@ -1,5 +1,4 @@
-// The start-up's rules that need no window: the arguments text, the account
-// and password in it, and the settings dialog's folder box text.
+// The arguments text of update.exe and the account and password in it.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -8,7 +7,6 @@
 #include <string>
 
 #include "app/command_line.h"
-#include "app/settings_dialog.h"
 
 namespace {
 
@@ -79,33 +77,6 @@ TEST(AccountArguments, SplitAtTheFirstBlankWithinTheirFields) {
         EXPECT_STREQ(fields.password, c.password);
         EXPECT_EQ(std::string(fields.guard1, 8), std::string(8, 'X'));
         EXPECT_EQ(std::string(fields.guard2, 8), std::string(8, 'X'));
-    }
-}
-
-TEST(FolderBoxText, DrivePathsAsTheyAreOthersUnderTheCurrentDirectory) {
-    struct Case {
-        std::string cap_path;
-        std::string directory;
-        std::string text;
-    };
-    const std::string deep(290, 'd');
-    const Case cases[] = {
-        {"DURed", "C:\\Game", "C:\\Game\\DURed"},
-        {"D:\\Shots", "C:\\Game", "D:\\Shots"},
-        {"\\Shots", "C:\\Game", "C:\\Game\\Shots"},
-        {"sub\\dir", "C:\\Game", "C:\\Game\\sub\\dir"},
-        {"", "C:\\Game", "C:\\Game\\"},
-        // 298 bytes still fit what OK writes back; 299 would be cut, so the
-        // value stays relative.
-        {"1234", "C:\\" + deep, "C:\\" + deep + "\\1234"},
-        {"12345", "C:\\" + deep, "12345"},
-        {"DURed", "", "DURed"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.cap_path);
-        char text[config::kCapPathBytes];
-        app::FormFolderBoxText(c.cap_path.c_str(), c.directory.c_str(), text);
-        EXPECT_EQ(std::string(text), c.text);
     }
 }
 
