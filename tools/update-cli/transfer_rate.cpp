@@ -41,7 +41,11 @@ std::string TimeText(double seconds) {
 void TransferRate::Add(int64_t done_bytes, uint32_t now_ms) {
     if (count_ > 0) {
         const int newest = (next_ + kRateSamples - 1) % kRateSamples;
-        if (done_bytes < bytes_[newest]) count_ = 0;
+        if (done_bytes < bytes_[newest]) {
+            count_ = 0;
+        } else if (now_ms - ms_[newest] < kMinSampleGapMs) {
+            return;
+        }
     }
     bytes_[next_] = done_bytes;
     ms_[next_] = now_ms;

@@ -13,6 +13,10 @@ constexpr int kRateSamples = 32;
 // A rate needs samples at least this far apart.
 constexpr uint32_t kMinRateSpanMs = 500;
 
+// Samples closer than this to the newest one are passed over: the records of
+// one tick arrive together and would fill the ring with a single moment.
+constexpr uint32_t kMinSampleGapMs = 50;
+
 class TransferRate {
 public:
     // The bytes done at now_ms. Fewer bytes than before (a file started
