@@ -1,5 +1,6 @@
 // The game directory's INI files, read and written one key at a time through
-// the private-profile services.
+// the private-profile services (ini_file_win.cpp); elsewhere read by the same
+// rules (ini_file_posix.cpp).
 //
 // Every call forms the file's path anew as "<current directory>\<file name>"
 // (config/current_directory.h), so the files always follow the process's
@@ -29,7 +30,8 @@ int32_t ReadConfigInt(const char* file_name, const char* section, const char* ke
 void ReadConfigString(const char* file_name, const char* section, const char* key,
                       const char* default_value, char* out, size_t out_bytes);
 
-// Creates the file and the section when missing; false when nothing was written.
+// Creates the file and the section when missing; false when nothing was
+// written. Windows build only: its dialogs are the only writers.
 bool WriteConfigString(const char* file_name, const char* section, const char* key,
                        const char* value);
 

@@ -32,6 +32,10 @@ void LogManifestLine(int line, const char* text) {
     AppendLine("version.ini第%d行无法识别:%s\n", line, text);
 }
 
+void LogSignatureRefused(const char* address, const char* reason) {
+    AppendLine("%s/version.sig校验失败:%s\n", address, reason);
+}
+
 void LogFileFailure(const char* name, int code, const char* text) {
     AppendLine("下载%s文件，错误(%d):%s\n", name, code, text);
 }

@@ -16,6 +16,10 @@ void LogManifestFailure(int code, const char* text);
 // because that line does not read (the header, or an entry).
 void LogManifestLine(int line, const char* text);
 
+// "<address>/version.sig校验失败:<reason>" for a manifest attempt refused by
+// its release signature (missing, malformed, expired, another key...).
+void LogSignatureRefused(const char* address, const char* reason);
+
 // "下载<name>文件，错误(<code>):<text>" for a failed file transfer.
 void LogFileFailure(const char* name, int code, const char* text);
 
@@ -25,5 +29,6 @@ void LogRefusedEntry(const char* name, const char* reason);
 // Reasons of LogRefusedEntry.
 constexpr char kReasonUnsafeName[] = "文件名不安全";
 constexpr char kReasonUnverifiedProgram[] = "程序未通过CRC校验";
+constexpr char kReasonUnsignedFile[] = "不在更新签名中";
 
 }  // namespace engine

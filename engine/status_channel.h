@@ -28,6 +28,7 @@ enum RecordCode : uint8_t {
     RecProgress = 1,          // string name, u32 size, u32 done
     RecMerging = 2,           // string name
     RecRedownload = 3,        // string name, u32 size, u32 done (0)
+    RecSignatureRefused = 4,  // u32 SignatureCheck: an address's release signature was refused
     RecDone = 10,             // none; last record of the run
     RecDownloadFailed = 100,  // u32 libcurl result code; last record
     RecMergeFailed = 101,     // u32 system error code; last record

@@ -74,6 +74,7 @@ bool ReadPayload(StatusChannel& channel, StatusRecord* out) {
     case RecMerging:
     case RecManualDownload:
         return ReadText(channel, out->text);
+    case RecSignatureRefused:
     case RecDownloadFailed:
     case RecMergeFailed:
         return ReadU32(channel, &out->values[0]);
@@ -106,6 +107,10 @@ bool WriteMerging(StatusChannel& channel, const char* name) {
 
 bool WriteRedownload(StatusChannel& channel, const char* name, uint32_t size, uint32_t done) {
     return WriteNameSizeDone(channel, RecRedownload, name, size, done);
+}
+
+bool WriteSignatureRefused(StatusChannel& channel, uint32_t reason) {
+    return WriteU32(channel, RecSignatureRefused, reason);
 }
 
 bool WriteDone(StatusChannel& channel) {

@@ -15,6 +15,7 @@ bool WriteTotals(StatusChannel& channel, uint32_t entry_count, uint32_t total_by
 bool WriteProgress(StatusChannel& channel, const char* name, uint32_t size, uint32_t done);
 bool WriteMerging(StatusChannel& channel, const char* name);
 bool WriteRedownload(StatusChannel& channel, const char* name, uint32_t size, uint32_t done);
+bool WriteSignatureRefused(StatusChannel& channel, uint32_t reason);
 bool WriteDone(StatusChannel& channel);
 bool WriteDownloadFailed(StatusChannel& channel, uint32_t curl_code);
 bool WriteMergeFailed(StatusChannel& channel, uint32_t system_error);

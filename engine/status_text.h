@@ -33,6 +33,9 @@ int32_t SizeKb(int64_t bytes);
 bool FormatStatusLine(const StatusRecord& record, const RunFigures& figures,
                       char (&out)[kStatusLineBytes]);
 
+// Why a release signature was refused, for the player (a SignatureCheck).
+const char* SignatureRefusedReason(uint32_t check);
+
 // The end state reached without a record: no address delivered the manifest.
 extern const char kNoConnectionText[];
 

@@ -297,6 +297,17 @@ int FetchManifest(const char* base, ReceiveBuffer* buffer, const TransferControl
     return Perform(url, &session, 0, error);
 }
 
+int FetchServedText(const char* base, const char* name, ReceiveBuffer* buffer,
+                    const TransferControl& control, char* error) {
+    buffer->length = 0;
+    char url[kMaxUrlBytes];
+    if (!BuildUrl(url, base, name)) return UrlTooLong(error);
+    Session session;
+    session.control = &control;
+    session.manifest = buffer;
+    return Perform(url, &session, 0, error);
+}
+
 int FetchFile(const char* base, const char* name, int64_t size, int64_t resume_from,
               DownloadSink& sink, const TransferControl& control, char* error) {
     char url[kMaxUrlBytes];

@@ -84,6 +84,11 @@ struct ReceiveBuffer {
 int FetchManifest(const char* base, ReceiveBuffer* buffer, const TransferControl& control,
                   char* error);
 
+// The same for another text served beside version.ini ("<base>/<name>"), the
+// release signature.
+int FetchServedText(const char* base, const char* name, ReceiveBuffer* buffer,
+                    const TransferControl& control, char* error);
+
 // Where a file transfer's bytes go; its owner (the run) implements it.
 class DownloadSink {
 public:

@@ -2,12 +2,14 @@
 #include "engine/update_worker.h"
 
 #include <cstring>
+#include <ctime>
 
 #include "engine/apply_entry.h"
 #include "engine/crc32.h"
 #include "engine/entry_download_sink.h"
 #include "engine/entry_name.h"
 #include "engine/error_log.h"
+#include "engine/file_hash.h"
 #include "engine/path_ops.h"
 #include "engine/status_records.h"
 #include "platform/clock.h"
@@ -59,6 +61,13 @@ UpdateWorker::~UpdateWorker() {
     if (download_file_ != nullptr) std::fclose(download_file_);
 }
 
+void UpdateWorker::SetTrustedKeys(const TrustedKeys& keys) {
+    keys_ = keys;
+    if (!IsSigned()) return;
+    signature_text_.reset(new char[kMaxSignatureTextBytes]);
+    signature_.reset(new ReleaseSignature);
+}
+
 void UpdateWorker::Run() {
     // For the whole run: 1 ms pauses that last 1 ms on every system, and one
     // connection per server for all the files of the release.
@@ -90,6 +99,10 @@ int UpdateWorker::FetchAndMerge() {
     if (code != kResultOk) return code;
     code = ReadRemoteManifest(buffer.length);
     if (code != kResultOk) return code;
+    if (IsSigned()) {
+        code = CheckSignature(buffer.length);
+        if (code != kResultOk) return code;
+    }
     *merged_ = *work_;
     uint32_t remote_version = remote_->version;
     MergeRemote(merged_.get(), remote_.get());
@@ -126,6 +139,38 @@ int UpdateWorker::ReadRemoteManifest(size_t length) {
     return kResultOk;
 }
 
+// Fetches version.sig from the same address and checks it against the
+// manifest just received (receive_, manifest_length bytes) and the installed
+// version. A refusal fails the attempt like a failed transfer, so the next
+// attempt or backup address gets its chance: one tampered mirror must not
+// stop a player whose backup is sound.
+int UpdateWorker::CheckSignature(size_t manifest_length) {
+    ReceiveBuffer buffer{signature_text_.get(), kMaxSignatureTextBytes, 0};
+    char transfer_error[kErrorTextBytes] = "";
+    const int code = FetchServedText(server_, kSignatureName, &buffer, control_, transfer_error);
+    // A stop request ends the attempt as it would any transfer.
+    if (code == kResultWriteRefused && StopFlag.load() != 0) return code;
+    SignatureCheck check = SignatureCheck::Malformed;
+    const char* reason = transfer_error;
+    if (code == kResultOk) {
+        const SignatureContext context{&keys_,          receive_.get(),
+                                       manifest_length, remote_->version,
+                                       work_->version,  static_cast<int64_t>(std::time(nullptr))};
+        SignatureParse parse = SignatureParse::Ok;
+        check = CheckReleaseSignature(signature_text_.get(), buffer.length, context,
+                                      signature_.get(), &parse);
+        if (check == SignatureCheck::Ok) return kResultOk;
+        reason = check == SignatureCheck::Malformed ? DescribeSignatureParse(parse)
+                                                    : DescribeSignatureCheck(check);
+    } else if (code == kResultTooLarge) {
+        reason = DescribeSignatureParse(SignatureParse::TooLong);
+    }
+    std::snprintf(error_, sizeof(error_), "%s: %.200s", kSignatureName, reason);
+    LogSignatureRefused(server_, reason);
+    WriteSignatureRefused(channel_, static_cast<uint32_t>(check));
+    return kResultSignatureRefused;
+}
+
 UpdateWorker::StageEnd UpdateWorker::ManifestStage() {
     // A stop request is looked at before every attempt and during every
     // pause: a player who closed the window gets no box and waits for no
@@ -152,7 +197,8 @@ UpdateWorker::StageEnd UpdateWorker::ManifestStage() {
         ServerReached.store(0);
         StopFlag.store(1);
         WriteDownloadFailed(channel_, static_cast<uint32_t>(code));
-        LogManifestFailure(code, TransferResultText(code));
+        LogManifestFailure(code, code == kResultSignatureRefused ? kSignatureRefusedText
+                                                                 : TransferResultText(code));
         return StageEnd::EndRun;
     }
     LocalVersion.store(work_->version);
@@ -194,6 +240,18 @@ bool UpdateWorker::PersistManifest() {
     return false;
 }
 
+// Whether the file at native_path is the one the release describes: with a
+// key, the signed size and SHA-256 of its name; without, its crc (0: the
+// file is not checked).
+bool UpdateWorker::MatchesRelease(const ManifestEntry& entry, const char* native_path) {
+    if (!IsSigned()) return entry.crc == 0 || FileCrc(native_path) == entry.crc;
+    const SignedFile* file = FindSignedFile(*signature_, entry.name);
+    int64_t size = 0;
+    uint8_t digest[kDigestBytes];
+    return file != nullptr && FileSha256(native_path, &size, digest) && size == file->size &&
+           std::memcmp(digest, file->sha256, kDigestBytes) == 0;
+}
+
 UpdateWorker::StageEnd UpdateWorker::RefuseEntry(const ManifestEntry& entry) {
     LogRefusedEntry(entry.name, kReasonUnsafeName);
     WriteFileFailed(channel_, entry.name, kRefusedNameError);
@@ -228,6 +286,7 @@ bool UpdateWorker::IsDownloadIntact(const ManifestEntry& entry) {
     }
     int64_t length = platform::FileLength(path);
     if (length < 0) return false;
+    if (IsSigned()) return MatchesRelease(entry, native);
     if (entry.crc != 0) return FileCrc(native) == entry.crc;
     return length == entry.size;
 }
@@ -269,8 +328,8 @@ UpdateWorker::StageEnd UpdateWorker::DownloadStage() {
         if (!IsEntryNameAccepted(entry)) return RefuseEntry(entry);
         if (entry.action == ActionKind::CheckCRC) {
             char installed[platform::kMaxPathBytes];
-            if (entry.crc == 0 ||
-                (platform::NativePath(entry.name, installed) && FileCrc(installed) == entry.crc)) {
+            if ((!IsSigned() && entry.crc == 0) ||
+                (platform::NativePath(entry.name, installed) && MatchesRelease(entry, installed))) {
                 entry.done = entry.size;
                 settled_[i] = true;
                 continue;
@@ -280,6 +339,12 @@ UpdateWorker::StageEnd UpdateWorker::DownloadStage() {
             TotalBytes.fetch_add(entry.size);
             WriteRedownload(channel_, entry.name, static_cast<uint32_t>(entry.size), 0);
             if (entry.action == ActionKind::DownLoad) return StageEnd::Next;
+        }
+        if (IsSigned() && FindSignedFile(*signature_, entry.name) == nullptr) {
+            // Nothing could ever vouch for this file: refused, never fetched.
+            LogRefusedEntry(entry.name, kReasonUnsignedFile);
+            WriteFileFailed(channel_, entry.name, kUnsignedFileError);
+            return StageEnd::EndRun;
         }
         if (DownloadEntry(i) == StageEnd::EndRun) return StageEnd::EndRun;
         if (entry.action == ActionKind::ExecuteExit || entry.action == ActionKind::ReplaceSelf) {
@@ -337,9 +402,10 @@ UpdateWorker::StageEnd UpdateWorker::DownloadEntry(int32_t index) {
         // A transfer the player stopped is no failure to report.
         if (Stopped()) return StageEnd::EndRun;
         if (code == kResultOk) {
-            if (entry.crc == 0 || FileCrc(native) == entry.crc) {
+            if (MatchesRelease(entry, native)) {
                 // A file shorter or longer than announced is still the one
                 // the crc vouches for; fetching past its end would never end.
+                // (A signed release names the exact size.)
                 DoneBytes.fetch_add(entry.size - entry.done);
                 entry.done = entry.size;
                 settled_[index] = true;

@@ -34,6 +34,7 @@
 
 #include "engine/manifest.h"
 #include "engine/message_sink.h"
+#include "engine/release_keys.h"
 #include "engine/status_channel.h"
 #include "engine/transfer.h"
 #include "engine/worker_thread.h"
@@ -57,6 +58,16 @@ constexpr uint32_t kStopPollMs = 50;        // how often a pause looks at StopFl
 // (libcurl's CURLE_WEIRD_SERVER_REPLY, "Weird server reply").
 constexpr int kResultBadManifest = 8;
 
+// The attempt's result when a key is configured and the release signature
+// is missing or refused (libcurl's CURLE_PEER_FAILED_VERIFICATION: the
+// server could not be verified), and the text logged for it.
+constexpr int kResultSignatureRefused = 60;
+constexpr char kSignatureRefusedText[] = "The release signature was refused";
+
+// The system error code recorded for a file a signed release does not list
+// (Windows' ERROR_INVALID_DATA on both builds).
+constexpr uint32_t kUnsignedFileError = 13;
+
 // The folder that receives downloads.
 constexpr char kDownloadFolder[] = "update";
 
@@ -68,6 +79,13 @@ public:
     UpdateWorker(const char* address, StatusChannel& channel, const char* backups,
                  int32_t backup_count, MessageSink& messages);
     ~UpdateWorker() override;
+
+    // Before Start: the publisher keys the game folder trusts ([Sign]). With
+    // a key configured the run takes only a release signed by one of them:
+    // version.sig is fetched after version.ini and checked, and every file
+    // must have its signed size and SHA-256 before it is used. With none the
+    // run is unchanged.
+    void SetTrustedKeys(const TrustedKeys& keys);
 
     // 1 once the remote manifest has been fetched and merged; 0 before, and
     // when no address delivered it.
@@ -103,6 +121,9 @@ private:
     bool PauseUnlessStopped(uint32_t milliseconds);
     bool Stopped() const { return StopFlag.load() != 0; }
     StageEnd RefuseEntry(const ManifestEntry& entry);
+    int CheckSignature(size_t manifest_length);
+    bool IsSigned() const { return keys_.configured > 0; }
+    bool MatchesRelease(const ManifestEntry& entry, const char* native_path);
 
     std::unique_ptr<WorkList> work_;    // the work list and its version
     std::unique_ptr<WorkList> remote_;  // the parsed remote manifest
@@ -119,6 +140,11 @@ private:
     StatusChannel& channel_;
     MessageSink& messages_;
     TransferControl control_;
+    TrustedKeys keys_;
+    // Only with a key: the received version.sig (kMaxSignatureTextBytes) and
+    // the release signature it held once it passed every check.
+    std::unique_ptr<char[]> signature_text_;
+    std::unique_ptr<ReleaseSignature> signature_;
 };
 
 }  // namespace engine

@@ -9,6 +9,8 @@
 #include <system_error>
 #include <vector>
 
+#include "config/sign_keys.h"
+#include "engine/release_keys.h"
 #include "engine/run_supervisor.h"
 #include "engine/status_records.h"
 #include "engine/status_text.h"
@@ -108,6 +110,11 @@ bool Session::StartWorker() {
     worker_ = std::make_unique<engine::UpdateWorker>(options_.address.c_str(), *channel_, backups,
                                                      static_cast<int32_t>(options_.backups.size()),
                                                      sink_);
+    // The game folder's [Sign] keys, as update.exe reads them.
+    const config::SignKeyTexts keys = config::ReadSignKeyTexts();
+    engine::TrustedKeys trusted;
+    for (const char* text : keys.Key) engine::AddTrustedKey(&trusted, text);
+    worker_->SetTrustedKeys(trusted);
     if (worker_->Start() == 0) return true;
     std::fprintf(err_, "update-cli: the update thread could not be started\n");
     worker_.reset();
@@ -159,6 +166,9 @@ int Session::Handle(const engine::StatusRecord& record) {
     switch (record.code) {
     case engine::RecProgress:
         view_.Progress(text, figures.done_bytes, figures.total_bytes, clock_.TickMs());
+        return -1;
+    case engine::RecSignatureRefused:
+        view_.Line(text);
         return -1;
     case engine::RecTotals:
     case engine::RecMerging:

@@ -3,6 +3,8 @@
 
 #include <cstdio>
 
+#include "config/sign_keys.h"
+#include "engine/release_keys.h"
 #include "engine/status_text.h"
 #include "engine/worker_thread.h"
 #include "platform/lock.h"
@@ -275,6 +277,12 @@ void MainDialog::CreateWorker() {
     worker_.reset(new engine::UpdateWorker(servers_->AddressTable[SelectedAddress], *channel_,
                                            servers_->BackupList[0], servers_->BackupCount,
                                            messages_));
+    // Read at every start, like every setting: a key added while the window
+    // is open takes effect with the next attempt.
+    const config::SignKeyTexts keys = config::ReadSignKeyTexts();
+    engine::TrustedKeys trusted;
+    for (const char* text : keys.Key) engine::AddTrustedKey(&trusted, text);
+    worker_->SetTrustedKeys(trusted);
 }
 
 void MainDialog::StartWorker() {

@@ -31,7 +31,15 @@ void ProgressDisplay::OnProgressTimer() {
         if (worker.server_reached) {
             view_.EndDialogUnderRunLock(kResultHandedOver);
         } else {
-            view_.SetStatusText(engine::kNoConnectionText);
+            // The run's last words may still wait in the channel.
+            engine::StatusRecord record;
+            for (engine::StatusChannel* channel = view_.Channel();
+                 channel != nullptr && engine::ReadStatusRecord(*channel, &record);
+                 channel = view_.Channel()) {
+                if (record.code == engine::RecSignatureRefused) Handle(record);
+            }
+            view_.SetStatusText(refusal_[0] != '\0' ? refusal_ : engine::kNoConnectionText);
+            refusal_[0] = '\0';
             view_.EnableUpdateButton(true);
             view_.EnableServerChoice(true);
         }
@@ -59,7 +67,10 @@ void ProgressDisplay::ShowFailure(const char* text) {
 void ProgressDisplay::Handle(const engine::StatusRecord& record) {
     // The window shows the worker's own totals, which the record's sums only echo.
     const WorkerView worker = view_.Worker();
-    if (record.code == engine::RecTotals) total_files_ = static_cast<int32_t>(record.values[0]);
+    if (record.code == engine::RecTotals) {
+        total_files_ = static_cast<int32_t>(record.values[0]);
+        refusal_[0] = '\0';  // an address delivered a release this run
+    }
     const engine::RunFigures figures{total_files_, worker.done_bytes, worker.total_bytes,
                                      worker.local_version};
     char text[engine::kStatusLineBytes];
@@ -73,6 +84,10 @@ void ProgressDisplay::Handle(const engine::StatusRecord& record) {
         return;
     case engine::RecMerging:
         view_.SetStatusText(text);
+        return;
+    case engine::RecSignatureRefused:
+        view_.SetStatusText(text);
+        std::snprintf(refusal_, sizeof refusal_, "%s", text);
         return;
     case engine::RecDone: {
         view_.SetStatusText(text);

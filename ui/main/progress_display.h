@@ -20,6 +20,7 @@
 #include "engine/run_supervisor.h"
 #include "engine/status_channel.h"
 #include "engine/status_records.h"
+#include "engine/status_text.h"
 #include "platform/clock.h"
 
 namespace mainwin {
@@ -100,6 +101,10 @@ private:
     ProgressWindow& view_;
     engine::RunSupervisor supervisor_;
     int32_t total_files_ = 0;
+    // The status line of the last refused release signature of this run;
+    // empty when none. Shown instead of "no connection" when every address
+    // failed, since the servers were reached but could not be trusted.
+    char refusal_[engine::kStatusLineBytes] = {};
 };
 
 }  // namespace mainwin
