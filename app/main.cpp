@@ -6,6 +6,10 @@
 #include "app/startup.h"
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+    // The current folder is the game folder, which the update server and other
+    // programs fill: no library is ever looked for there by name. (The system
+    // libraries the updater loads itself come from the system folder by path.)
+    SetDllDirectoryA("");
     // The arguments text by our own rule, whatever the C run-time's start-up makes of it.
     return app::RunUpdater(app::ArgumentsText(GetCommandLineA()));
 }

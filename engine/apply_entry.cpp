@@ -11,6 +11,7 @@
 #include "engine/path_ops.h"
 #include "engine/self_replace_script.h"
 #include "engine/status_records.h"
+#include "platform/file_ops.h"
 #include "platform/file_system.h"
 #include "platform/process.h"
 #include "platform/system_error.h"
@@ -81,9 +82,22 @@ ApplyOutcome Replace(const ApplyContext& context, ManifestEntry& entry, const ch
 
 ApplyOutcome StartAndEnd(const ApplyContext& context, const char* program) {
     char native[platform::kMaxPathBytes];
-    // A program that fails to start ends the run all the same: the updater
-    // is to exit either way.
     if (platform::NativePath(program, native)) platform::StartProgramHidden(native, nullptr);
+    context.stop_flag->store(1, std::memory_order_relaxed);
+    return ApplyOutcome::EndRun;
+}
+
+// The updater leaves only for a program that started: otherwise it would
+// exit on every start while nothing happens. The entry stays pending and
+// the window shows the failure.
+ApplyOutcome ExecuteExit(const ApplyContext& context, const char* program) {
+    char native[platform::kMaxPathBytes];
+    if (!platform::NativePath(program, native)) {
+        return FileFailed(context, program, platform::NameTooLongError());
+    }
+    if (!platform::StartProgramOrElevate(native)) {
+        return FileFailed(context, program, platform::LastErrorCode());
+    }
     context.stop_flag->store(1, std::memory_order_relaxed);
     return ApplyOutcome::EndRun;
 }
@@ -94,10 +108,20 @@ ApplyOutcome ReplaceSelf(const ApplyContext& context, ManifestEntry& entry) {
         InstalledName(entry.name, installed, sizeof(installed)) ? installed : entry.name;
     char script[kMaxSelfReplaceScriptBytes];
     size_t length = BuildSelfReplaceScript(target, entry.name, script, sizeof(script));
+    // The script is the whole self-update: written whole, or the entry stays
+    // pending and the window shows why.
     std::FILE* file = std::fopen(kSelfReplaceScriptPath, "wb+");
-    if (file != nullptr) {
-        std::fwrite(script, 1, length, file);
-        std::fclose(file);
+    if (file == nullptr)
+        return FileFailed(context, kSelfReplaceScriptPath, platform::LastErrorCode());
+    bool written = std::fwrite(script, 1, length, file) == length;
+    uint32_t error = platform::LastErrorCode();
+    if (std::fclose(file) != 0 && written) {
+        written = false;
+        error = platform::LastErrorCode();
+    }
+    if (!written) {
+        platform::DeleteFileAt(kSelfReplaceScriptPath);
+        return FileFailed(context, kSelfReplaceScriptPath, error);
     }
     if (MarkComplete(context, entry) == ApplyOutcome::EndRun) return ApplyOutcome::EndRun;
     return StartAndEnd(context, kSelfReplaceScriptPath);
@@ -132,7 +156,7 @@ ApplyOutcome ApplyEntry(const ApplyContext& context, int32_t index) {
             return Refuse(context, entry, download, kUnverifiedProgramError,
                           kReasonUnverifiedProgram);
         }
-        return StartAndEnd(context, download);
+        return ExecuteExit(context, download);
     case ActionKind::ReplaceSelf:
         if (!IsVerifiedProgram(entry, download)) {
             return Refuse(context, entry, download, kUnverifiedProgramError,

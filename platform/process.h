@@ -9,4 +9,12 @@ namespace platform {
 // started.
 bool StartProgramHidden(const char* path, const char* directory);
 
+// Starts the program at path like StartProgramHidden; on Windows a program
+// that asks for elevation (installer detection gives that to 32-bit
+// programs named *setup*, *patch*, *update*), which CreateProcess refuses,
+// is started through ShellExecuteEx so the system's prompt appears; on
+// POSIX the owner may execute the file first. False, with the system error
+// code current, when the program did not start.
+bool StartProgramOrElevate(const char* path);
+
 }  // namespace platform

@@ -4,6 +4,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 extern char** environ;
@@ -22,6 +23,16 @@ bool StartProgramHidden(const char* path, const char* directory) {
     posix_spawn_file_actions_destroy(&actions);
     if (result != 0) errno = result;
     return result == 0;
+}
+
+bool StartProgramOrElevate(const char* path) {
+    // A downloaded file carries no execute permission; the run has checked
+    // its crc before it gets here.
+    struct stat info;
+    if (stat(path, &info) == 0 && (info.st_mode & S_IXUSR) == 0) {
+        chmod(path, (info.st_mode & 07777) | S_IXUSR);
+    }
+    return StartProgramHidden(path, nullptr);
 }
 
 }  // namespace platform

@@ -1,7 +1,9 @@
-// CreateProcessA with a hidden window; batch files go through cmd.exe.
+// CreateProcessA with a hidden window (batch files go through cmd.exe), and
+// ShellExecuteExA for programs that may ask for elevation.
 #include "platform/process.h"
 
 #include <windows.h>
+#include <shellapi.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -9,6 +11,10 @@ namespace platform {
 namespace {
 
 constexpr size_t kMaxCommandBytes = 1024;
+
+// CreateProcess's answer for a program whose manifest or installer detection
+// asks for elevation (ERROR_ELEVATION_REQUIRED, missing from older headers).
+constexpr DWORD kElevationRequired = 740;
 
 bool IsBatchFile(const char* path) {
     size_t length = strlen(path);
@@ -40,6 +46,19 @@ bool StartProgramHidden(const char* path, const char* directory) {
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
     return true;
+}
+
+bool StartProgramOrElevate(const char* path) {
+    if (StartProgramHidden(path, nullptr)) return true;
+    if (GetLastError() != kElevationRequired) return false;
+    SHELLEXECUTEINFOA info;
+    memset(&info, 0, sizeof(info));
+    info.cbSize = sizeof(info);
+    // No error boxes of the shell's own: the caller reports the failure.
+    info.fMask = SEE_MASK_FLAG_NO_UI | SEE_MASK_NOASYNC;
+    info.lpFile = path;
+    info.nShow = SW_HIDE;
+    return ShellExecuteExA(&info) != FALSE;
 }
 
 }  // namespace platform

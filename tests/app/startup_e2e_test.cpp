@@ -52,6 +52,21 @@ int LoadedModule(DWORD pid, const char* module_name) {
     return found;
 }
 
+// The file process pid loaded module_name from; empty when it did not.
+std::string ModulePath(DWORD pid, const char* module_name) {
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, pid);
+    if (snapshot == INVALID_HANDLE_VALUE) return "";
+    MODULEENTRY32 module{};
+    module.dwSize = sizeof module;
+    std::string path;
+    for (BOOL more = Module32First(snapshot, &module); more && path.empty();
+         more = Module32Next(snapshot, &module)) {
+        if (lstrcmpiA(module.szModule, module_name) == 0) path = module.szExePath;
+    }
+    CloseHandle(snapshot);
+    return path;
+}
+
 std::vector<std::string> ComboItems(HWND dialog, int id) {
     std::vector<std::string> items;
     HWND combo = GetDlgItem(dialog, id);
@@ -117,6 +132,25 @@ protected:
     testsupport::GameFolder folder;
     std::vector<std::unique_ptr<ChildProcess>> processes;
 };
+
+// The game folder is filled by the server and by other programs: a library
+// put there under the name of a system library the updater loads is never
+// loaded, even with update.exe itself in that folder, as it is installed.
+TEST_F(StartupTest, SystemLibrariesComeFromTheSystemFolder) {
+    const std::string exe = testsupport::WindowsPath(UPDATE_EXE);
+    ASSERT_TRUE(CopyFileA(exe.c_str(), folder.PathOf("update.exe").c_str(), FALSE));
+    // Any library will do as the impostor: the crash reporter built beside update.exe.
+    const std::string impostor = exe.substr(0, exe.find_last_of('\\') + 1) + "dump.dll";
+    ASSERT_TRUE(CopyFileA(impostor.c_str(), folder.PathOf("atl.dll").c_str(), FALSE));
+    ChildProcess* updater = Start("\"" + folder.PathOf("update.exe") + "\"");
+    HWND window = testsupport::WaitForMainWindow(updater->Pid(), kWaitMs);
+    ASSERT_NE(window, nullptr);
+    char system[MAX_PATH];
+    ASSERT_GT(GetSystemDirectoryA(system, sizeof system), 0u);
+    const std::string atl = ModulePath(updater->Pid(), "atl.dll");
+    EXPECT_EQ(lstrcmpiA(atl.c_str(), (std::string(system) + "\\atl.dll").c_str()), 0) << atl;
+    CloseMainWindow(updater, window);
+}
 
 // With the game running, nothing starts: not even the crash reporter, and not
 // even when another updater runs.

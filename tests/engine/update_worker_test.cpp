@@ -790,6 +790,44 @@ TEST_F(UpdateRunTest, ExecuteExitAndReplaceSelfEndTheUpdater) {
     EXPECT_TRUE(runtest::Exists("upself.bat") || runtest::Exists("newself.exe"));
 }
 
+// A program that cannot start, or a self-replacement script that cannot be
+// written, is a failure the window shows: the updater does not leave, the
+// entry stays pending for the next start.
+TEST_F(UpdateRunTest, AHandOverThatCannotHappenIsAFailure) {
+#ifdef _WIN32
+    const std::string broken_program = "not a program";  // no valid executable
+    const char* broken_name = "broken.exe";
+#else
+    const std::string broken_program = "#!/nonexistent/interpreter\n";
+    const char* broken_name = "broken.sh";
+#endif
+    const std::string self = "new updater";
+    struct Case {
+        const char* label;
+        std::string entry;
+        std::string failed_path;
+    } cases[] = {
+        {"a program that cannot start", Line(broken_name, "ExecuteExit", broken_program),
+         std::string("update/") + broken_name},
+        {"upself.bat cannot be written", Line("newself.wz", "ReplaceSelf", self), "upself.bat"},
+    };
+    Publish({{broken_name, broken_program}, {"newself.wz", self}});
+    std::filesystem::create_directories("upself.bat/held");  // a folder in its place
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::filesystem::remove("version.ini");
+        Publish({{"version.ini", "version = 1.0.1\n" + c.entry}});
+        RunResult run = Run(Http());
+        const std::string tail = run.records.substr(run.records.rfind(' ') + 1);
+        EXPECT_EQ(tail.substr(0, 4 + c.failed_path.size()), "FF(" + c.failed_path + ",")
+            << run.records;
+        EXPECT_EQ(run.stop_flag, 0);  // the window stays
+        const std::string manifest = runtest::ReadText("version.ini");
+        EXPECT_NE(manifest.find(c.entry.substr(0, c.entry.find('('))), std::string::npos)
+            << manifest;
+    }
+}
+
 TEST_F(UpdateRunTest, UnsafeNamesEndTheRunUntouched) {
     const std::string a = Pattern(100, 14);
     struct Case {

@@ -35,6 +35,9 @@ using releasetest::WriteTree;
 const std::string kDone102 =
     "\xC9\xFD\xBC\xB6\xCD\xEA\xB3\xC9(\xB1\xBE\xB5\xD8\xB0\xE6\xB1\xBE"
     "1.0.2)";
+const std::string kDone101 =
+    "\xC9\xFD\xBC\xB6\xCD\xEA\xB3\xC9(\xB1\xBE\xB5\xD8\xB0\xE6\xB1\xBE"
+    "1.0.1)";
 const std::string kNothingToDo = "\xD7\xDC\xB9\xB2 0 \xB8\xF6\xCE\xC4\xBC\xFE(0 KB/0 KB)";
 const std::string kNoConnection =
     "\xC1\xAC\xBD\xD3\xC9\xFD\xBC\xB6\xB7\xFE\xCE\xF1\xC6\xF7\xCA\xA7\xB0\xDC\xA3\xA1";
@@ -50,6 +53,10 @@ const std::string kDone102 =
     "\xE5\x8D\x87\xE7\xBA\xA7\xE5\xAE\x8C\xE6\x88\x90("
     "\xE6\x9C\xAC\xE5\x9C\xB0\xE7\x89\x88\xE6\x9C\xAC"
     "1.0.2)";
+const std::string kDone101 =
+    "\xE5\x8D\x87\xE7\xBA\xA7\xE5\xAE\x8C\xE6\x88\x90("
+    "\xE6\x9C\xAC\xE5\x9C\xB0\xE7\x89\x88\xE6\x9C\xAC"
+    "1.0.1)";
 const std::string kNothingToDo =
     "\xE6\x80\xBB\xE5\x85\xB1 0 \xE4\xB8\xAA\xE6\x96\x87\xE4\xBB\xB6(0 KB/0 KB)";
 const std::string kNoConnection =
@@ -298,6 +305,60 @@ TEST_F(UpdateCliRunTest, ExitCodesForNoConnectionTransferFailureAndManualDownloa
               updatecli::kExitComplete)
         << out_ << err_;
     EXPECT_EQ(ReadFile(Sub("client-backup/a.txt")), "a1");
+}
+
+// [Sign] in the game folder's updatecfg.ini: a release signed by mkrelease
+// with that key is applied; one signed by another key, or not signed, is
+// refused with the reason, and the client is left as it was.
+TEST_F(UpdateCliRunTest, SignKeyInTheGameFolderTakesOnlyReleasesSignedWithIt) {
+    ASSERT_TRUE(WriteTree(Sub("c0"), {{"a.txt", "a0"}}));
+    ASSERT_TRUE(WriteTree(Sub("c1"), {{"a.txt", "a1"}, {"b.exe", "MZ b"}}));
+    std::string out;
+    std::string err;
+    for (const char* key : {"k", "other"}) {
+        ASSERT_EQ(releasetest::RunTool(mkrelease::RunMkrelease, {"mkrelease", "keygen", Sub(key)},
+                                       &out, &err),
+                  mkrelease::kExitOk)
+            << err;
+    }
+    Release("c0", "c1", "signed", "1.0.1", {"--sign", Sub("k")});
+    Release("c0", "c1", "stranger", "1.0.1", {"--sign", Sub("other")});
+    Release("c0", "c1", "plain", "1.0.1");
+    const std::string config = "[Sign]\r\nkey0=" + ReadFile(Sub("k.pub"));
+    // "更新签名校验失败：" as update-cli writes it.
+#ifdef _WIN32
+    const std::string refused = "\xB8\xFC\xD0\xC2\xC7\xA9\xC3\xFB\xD0\xA3\xD1\xE9\xCA\xA7\xB0\xDC";
+#else
+    const std::string refused =
+        "\xE6\x9B\xB4\xE6\x96\xB0\xE7\xAD\xBE\xE5\x90\x8D\xE6\xA0\xA1\xE9\xAA\x8C\xE5\xA4"
+        "\xB1\xE8\xB4\xA5";
+#endif
+    struct Case {
+        const char* release;
+        int code;
+        const std::string& text;
+    } const cases[] = {
+        {"signed", updatecli::kExitComplete, kDone101},
+        {"stranger", updatecli::kExitNoConnection, refused},
+        {"plain", updatecli::kExitNoConnection, refused},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.release);
+        const std::string client = "client" + std::to_string(index++);
+        CopyClient("c0", client);
+        ASSERT_TRUE(releasetest::WriteFile(Sub(client + "/updatecfg.ini"), config));
+        EXPECT_EQ(Update(client, Address(servers_.http_base, c.release)), c.code) << out_ << err_;
+        EXPECT_NE(out_.find(c.text), std::string::npos) << out_;
+        EXPECT_EQ(ReadFile(Sub(client + "/a.txt")),
+                  c.code == updatecli::kExitComplete ? "a1" : "a0");
+    }
+    // Without the key the unsigned release is taken as ever.
+    CopyClient("c0", "client-plain");
+    EXPECT_EQ(Update("client-plain", Address(servers_.http_base, "plain")),
+              updatecli::kExitComplete)
+        << out_ << err_;
+    EXPECT_EQ(ReadFile(Sub("client-plain/b.exe")), "MZ b");
 }
 
 // Ctrl+C during a slow download ends the run at once with its own code, and

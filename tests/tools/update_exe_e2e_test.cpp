@@ -23,6 +23,7 @@ using releasetest::WriteTree;
 constexpr DWORD kWaitMs = 30000;
 constexpr int kStatus = 1001;
 constexpr int kStart = 1010;
+constexpr int kUpdate = 1020;
 constexpr int kClose = 1022;
 constexpr DWORD kClosedResult = 1022;
 
@@ -93,6 +94,86 @@ TEST(UpdateExeEndToEnd, ReleaseFromMkreleaseBringsTheOldClientToTheNewOne) {
             EXPECT_EQ(testsupport::ReadFaultCounts(servers, "/ok/" + name + "/" + file).requests, 1)
                 << file;
         }
+    }
+}
+
+// [Sign] key0 in the game folder: a release signed with another key is
+// refused (the worker's box names the reason, the window's last status line
+// says why, the client stays as it was); one signed with the key is applied.
+TEST(UpdateExeEndToEnd, SignKeyTakesOnlyReleasesSignedWithIt) {
+    testsupport::TestServers servers;
+    std::string error;
+    ASSERT_TRUE(testsupport::LoadTestServers(&servers, &error)) << error;
+    releasetest::ScratchFolder scratch("update-exe-signed");
+    const std::string name = "update_exe_signed";
+    std::string out;
+    for (const char* key : {"k", "other"}) {
+        ASSERT_EQ(releasetest::RunTool(mkrelease::RunMkrelease,
+                                       {"mkrelease", "keygen", scratch.Sub(key)}, &out, &error),
+                  mkrelease::kExitOk)
+            << error;
+    }
+    const Tree c0 = {{"version.ini", "version = 1.0.0\n"}, {"data/map.dat", "map 0"}};
+    const Tree c1 = {
+        {"version.ini", "version = 1.0.1\n"}, {"data/map.dat", "map 1"}, {"tool.exe", "MZ tool 1"}};
+    ASSERT_TRUE(WriteTree(scratch.Sub("c0"), c0));
+    ASSERT_TRUE(WriteTree(scratch.Sub("c1"), c1));
+    for (const char* key : {"k", "other"}) {
+        ASSERT_EQ(releasetest::RunTool(mkrelease::RunMkrelease,
+                                       {"mkrelease", "make", scratch.Sub("c0"), scratch.Sub("c1"),
+                                        servers.www_root + "/" + name + "/" + key, "--version",
+                                        "1.0.1", "--sign", scratch.Sub(key)},
+                                       &out, &error),
+                  mkrelease::kExitOk)
+            << error;
+    }
+    const std::string key0 = releasetest::ReadFile(scratch.Sub("k.pub"));
+    const std::string exe = testsupport::WindowsPath(UPDATE_EXE);
+    struct Case {
+        const char* release;
+        const char* status;
+        const char* screenshot;
+    } const cases[] = {
+        {"other", "更新签名校验失败：签名密钥不受信任", "update_exe_signature_refused.png"},
+        {"k", "升级完成(本地版本1.0.1)", "update_exe_signed_release_applied.png"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.release);
+        Tree client = c0;
+        client["switch.ini"] = "[switch]\r\nbUpdateTimeandSelect=0\r\n";
+        client["updatecfg.ini"] =
+            "[svrscount]\r\ncount=1\r\ncursel=0\r\n[server0]\r\ntitle=一区\r\ncount=1\r\n"
+            "address0=" +
+            servers.http_base + "/" + name + "/" + c.release + "\r\n[Sign]\r\nkey0=" + key0;
+        const std::string folder = scratch.Sub(std::string("client-") + c.release);
+        ASSERT_TRUE(WriteTree(folder, client));
+        testsupport::ChildProcess updater;
+        ASSERT_TRUE(updater.Start("\"" + exe + "\"", folder));
+        HWND window = testsupport::WaitForMainWindow(updater.Pid(), kWaitMs);
+        ASSERT_NE(window, nullptr);
+        const bool refused = std::string(c.release) == "other";
+        if (refused) {
+            // Every address failed: the worker's box with the last reason.
+            testsupport::MessageBoxSeen box;
+            EXPECT_TRUE(testsupport::AnswerMessageBox(updater.Pid(), kWaitMs, &box));
+            EXPECT_NE(box.text.find("version.sig: "), std::string::npos) << box.text;
+            // The run has ended once 更新 is back; the reason stays on show
+            // rather than "no connection".
+            EXPECT_TRUE(testsupport::WaitForControlEnabled(window, kUpdate, true, kWaitMs));
+        }
+        EXPECT_TRUE(testsupport::WaitForControlText(window, kStatus, c.status, kWaitMs));
+        EXPECT_TRUE(testsupport::WaitForControlEnabled(window, kStart, !refused, kWaitMs));
+        EXPECT_TRUE(testsupport::SaveWindowScreenshot(window, c.screenshot));
+        ASSERT_EQ(testsupport::ClickControl(window, kClose), testsupport::ClickResult::kClicked);
+        DWORD code = 0;
+        if (!updater.WaitExit(kWaitMs, &code)) updater.Kill();
+        Tree expected = refused ? c0 : c1;
+        expected["switch.ini"] = client["switch.ini"];
+        expected["updatecfg.ini"] = client["updatecfg.ini"];
+        expected.erase("version.ini");
+        Tree got = ReadTree(folder);
+        got.erase("version.ini");
+        EXPECT_EQ(got, expected);
     }
 }
 

@@ -369,13 +369,22 @@ void MainDialog::EnableServerChoice(bool enabled) {
 
 void MainDialog::StopProgressTimer() { KillTimer(dialog_, kProgressTimer); }
 
+void MainDialog::ShowBeforeNestedLoop() {
+    // The dialog's own loop shows the window only once it first finds its
+    // queue empty; a progress tick that comes first would otherwise run this
+    // nested loop over a window the player has not seen yet.
+    if (!IsWindowVisible(dialog_)) ShowWindow(dialog_, SW_SHOWNORMAL);
+}
+
 void MainDialog::ShowFileFailedBox(uint32_t system_error) {
+    ShowBeforeNestedLoop();
     char caption[engine::kFileFailedCaptionBytes];
     engine::FormatFileFailedCaption(system_error, caption);
     MessageBoxA(dialog_, engine::kFileFailedBoxText, caption, MB_OK);
 }
 
 int32_t MainDialog::RunManualDownloadDialog(const char* address) {
+    ShowBeforeNestedLoop();
     return mainwin::RunManualDownloadDialog(GetActiveWindow(), address);
 }
 

@@ -94,6 +94,7 @@ private:
     int32_t SelectedEntry() const;
     void RepaintUnderStatus();
     void EndUnderRunLock(int32_t result);
+    void ShowBeforeNestedLoop();
 
     // ProgressWindow
     WorkerView Worker() override;

@@ -86,6 +86,12 @@ INT_PTR ManualDownloadDialog::Handle(UINT message, WPARAM wparam, LPARAM lparam)
         // Only the two buttons end the dialog: Escape, Enter and Alt+F4 do nothing.
         switch (LOWORD(wparam)) {
         case IDC_DOWNLOAD:
+            // Neither the server nor the deployment named a page: going on as
+            // if the player had gone to download would only end the updater.
+            if (address_ == nullptr || address_[0] == '\0') {
+                EndDialog(dialog_, kManualDownloadClosed);
+                return TRUE;
+            }
             OpenInBrowser(address_, open_);
             EndDialog(dialog_, kManualDownloadChosen);
             return TRUE;
@@ -103,10 +109,10 @@ INT_PTR ManualDownloadDialog::Handle(UINT message, WPARAM wparam, LPARAM lparam)
 
 }  // namespace
 
-const char* ManualDownloadAddress(const char* record_text) {
+const char* ManualDownloadAddress(const char* record_text, const char* fallback) {
     const size_t length =
         record_text == nullptr ? 0 : strnlen(record_text, kManualDownloadAddressBytes);
-    if (length == 0 || length >= kManualDownloadAddressBytes) return kDefaultManualDownloadAddress;
+    if (length == 0 || length >= kManualDownloadAddressBytes) return fallback;
     return record_text;
 }
 

@@ -116,16 +116,21 @@ void ProgressDisplay::Handle(const engine::StatusRecord& record) {
         view_.ShowFileFailedBox(record.values[0]);
         view_.StopProgressTimer();
         return;
-    case engine::RecManualDownload:
+    case engine::RecManualDownload: {
         view_.SetStatusText(text);
-        if (view_.RunManualDownloadDialog(ManualDownloadAddress(record.text)) ==
-            kManualDownloadClosed) {
+        char fallback[config::kManualDownloadAddressBytes];
+        config::ReadManualDownloadFallback(fallback);
+        // Only "下载" ends the window: "关闭", and a dialog that could not be
+        // created, leave it open for another start.
+        if (view_.RunManualDownloadDialog(ManualDownloadAddress(record.text, fallback)) ==
+            kManualDownloadChosen) {
+            view_.EndDialogUnderRunLock(kResultGameStarted);
+        } else {
             view_.StopProgressTimer();
             view_.EnableUpdateButton(true);
-        } else {
-            view_.EndDialogUnderRunLock(kResultGameStarted);
         }
         return;
+    }
     default:
         return;  // consumed; it still disarms the watchdog
     }

@@ -1,6 +1,7 @@
 // atl.dll's control host, and dialog templates rewritten for it.
 #include "ui/skin/control_host.h"
 
+#include <cstdio>
 #include <cstring>
 
 namespace skin {
@@ -14,6 +15,18 @@ using AtlAxGetControlFn = HRESULT(WINAPI*)(HWND, IUnknown**);
 // controls it hosts live in it.
 HMODULE g_atl = nullptr;
 AtlAxGetControlFn g_get_control = nullptr;
+
+// atl.dll from the system folder by its full path: by name it would be looked
+// for beside update.exe first, in the game folder, which the update server
+// and other programs fill.
+HMODULE LoadSystemAtl() {
+    char path[MAX_PATH];
+    const UINT length = GetSystemDirectoryA(path, sizeof path);
+    if (length == 0 || length >= sizeof path) return nullptr;
+    const int written = std::snprintf(path + length, sizeof path - length, "\\atl.dll");
+    if (written < 0 || static_cast<size_t>(written) >= sizeof path - length) return nullptr;
+    return LoadLibraryA(path);
+}
 
 bool ClassRegistered() {
     WNDCLASSEXA info{};
@@ -110,7 +123,7 @@ bool ReadClassText(const uint8_t* p, size_t available, wchar_t (&out)[kMaxClassC
 
 bool InitControlHost() {
     if (ClassRegistered()) return true;
-    if (g_atl == nullptr) g_atl = LoadLibraryA("atl.dll");
+    if (g_atl == nullptr) g_atl = LoadSystemAtl();
     if (g_atl == nullptr) return false;
     auto init = reinterpret_cast<AtlAxWinInitFn>(
         reinterpret_cast<void*>(GetProcAddress(g_atl, "AtlAxWinInit")));

@@ -182,10 +182,10 @@ TEST_F(MainWindowTest, EveryControlLiesOnTheShapeOfEverySkin) {
     }
 }
 
-// Every skin through countdown, download and completion; the first one also
-// starts the game.
+// Every skin (4 stands for the landscape with the narrow buttons) through
+// countdown, download and completion; the first one also starts the game.
 TEST_F(MainWindowTest, CountdownDownloadCompleteForEverySkin) {
-    for (int nbgtype = 0; nbgtype <= 3; ++nbgtype) {
+    for (int nbgtype = 0; nbgtype <= 4; ++nbgtype) {
         SCOPED_TRACE(nbgtype);
         folder.Write("version.ini", "version = 1.0.0\n");
         folder.Remove("big.dat");
@@ -242,7 +242,7 @@ TEST_F(MainWindowTest, CountdownDownloadCompleteForEverySkin) {
 
 // No server answers: the worker's error box, then the failure state, for every skin.
 TEST_F(MainWindowTest, NoConnectionForEverySkin) {
-    for (int nbgtype = 0; nbgtype <= 3; ++nbgtype) {
+    for (int nbgtype = 0; nbgtype <= 4; ++nbgtype) {
         SCOPED_TRACE(nbgtype);
         Configure(0, nbgtype, "http://127.0.0.1:1/nothing", "");
         HWND window = Start();
@@ -325,7 +325,8 @@ TEST_F(MainWindowTest, ManualDownloadDialog) {
     testsupport::WriteServedFile(
         servers, "main_window_manual/version.ini",
         "version = 1.0.1\nhttp://dl.example.com/client.html = DownLoad(1.0.1, 0, 0, 0)\n");
-    for (int nbgtype : {0, 1}) {
+    for (int nbgtype = 0; nbgtype <= 4; ++nbgtype) {
+        SCOPED_TRACE(nbgtype);
         Configure(0, nbgtype, servers.http_base + "/main_window_manual", "");
         folder.Write("version.ini", "version = 1.0.0\n");
         HWND window = Start();
@@ -392,6 +393,8 @@ public:
     IexploreStandIn& operator=(const IexploreStandIn&) = delete;
 
     bool InPlace() const { return in_place_; }
+    // Whether the stand-in has run by now.
+    bool Ran() const { return GetFileAttributesA(record_.c_str()) != INVALID_FILE_ATTRIBUTES; }
     // What the stand-in was started with, once it ran; empty when it did not.
     std::string Opened() const {
         for (int i = 0; i < 200; ++i) {
@@ -471,6 +474,43 @@ TEST_F(MainWindowTest, ManualDownloadChosenOpensTheAddress) {
     ASSERT_EQ(testsupport::ClickControl(dialog, 1023), ClickResult::kClicked);
     EXPECT_EQ(ExitCode(), 0u);
     EXPECT_NE(iexplore.Opened().find("http://dl.example.com/new"), std::string::npos);
+}
+
+// A record whose address is too long to keep whole: the deployment's fallback
+// from updatecfg.ini is opened instead; without one, "下载" has nothing to open
+// and leaves the window as "关闭" does.
+TEST_F(MainWindowTest, ManualDownloadFallsBackOnTheDeploymentsAddress) {
+    IexploreStandIn iexplore(folder.PathOf("iexplore.saved"));
+    ASSERT_TRUE(iexplore.InPlace());
+    testsupport::WriteServedFile(servers, "main_window_manual_fallback/version.ini",
+                                 "version = 1.0.1\ndl.example.com/" + std::string(130, 'a') +
+                                     " = DownLoad(1.0.1, 0, 0, 0)\n");
+    for (bool configured : {false, true}) {
+        SCOPED_TRACE(configured ? "with a fallback" : "without a fallback");
+        Configure(0, 0, servers.http_base + "/main_window_manual_fallback", "");
+        if (configured) {
+            std::string text;
+            folder.Read("updatecfg.ini", &text);
+            folder.Write("updatecfg.ini",
+                         text + "[ManualDownload]\r\naddress=dl.example.com/fallback\r\n");
+        }
+        folder.Write("version.ini", "version = 1.0.0\n");
+        HWND window = Start();
+        ASSERT_NE(window, nullptr);
+        HWND dialog = WaitForDialogWith(updater->Pid(), 1023, kWaitMs);
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_EQ(testsupport::ClickControl(dialog, 1023), ClickResult::kClicked);
+        if (configured) {
+            EXPECT_EQ(ExitCode(), 0u);
+            EXPECT_NE(iexplore.Opened().find("http://dl.example.com/fallback"), std::string::npos);
+        } else {
+            EXPECT_TRUE(testsupport::WaitForControlEnabled(window, kUpdate, true, kWaitMs));
+            EXPECT_EQ(testsupport::ControlEnabled(window, kStart), 0);
+            EXPECT_FALSE(iexplore.Ran());
+            ASSERT_EQ(testsupport::ClickControl(window, kClose), ClickResult::kClicked);
+            EXPECT_EQ(ExitCode(), 1022u);
+        }
+    }
 }
 
 // The update starts while the settings dialog is open and ends in the manual

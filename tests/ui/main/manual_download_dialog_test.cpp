@@ -1,5 +1,5 @@
-// The manual download address: the record's or the default, and its checked
-// opening in a browser.
+// The manual download address: the record's or the deployment's fallback, and
+// its checked opening in a browser.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,16 +9,17 @@
 
 namespace {
 
-TEST(ManualDownloadAddressTest, RecordAddressOrTheDefault) {
-    EXPECT_STREQ(mainwin::ManualDownloadAddress("http://a.example.com/x"),
+TEST(ManualDownloadAddressTest, RecordAddressOrTheFallback) {
+    const char fallback[] = "dl.example.com/fallback";
+    EXPECT_STREQ(mainwin::ManualDownloadAddress("http://a.example.com/x", fallback),
                  "http://a.example.com/x");
-    EXPECT_STREQ(mainwin::ManualDownloadAddress(""), mainwin::kDefaultManualDownloadAddress);
-    EXPECT_STREQ(mainwin::ManualDownloadAddress(nullptr), mainwin::kDefaultManualDownloadAddress);
+    EXPECT_STREQ(mainwin::ManualDownloadAddress("", fallback), fallback);
+    EXPECT_STREQ(mainwin::ManualDownloadAddress(nullptr, fallback), fallback);
+    EXPECT_STREQ(mainwin::ManualDownloadAddress("", ""), "") << "no fallback configured";
     const std::string longest = "http://" + std::string(120, 'a');
-    EXPECT_EQ(mainwin::ManualDownloadAddress(longest.c_str()), longest)
+    EXPECT_EQ(mainwin::ManualDownloadAddress(longest.c_str(), fallback), longest)
         << "127 characters fit whole";
-    EXPECT_STREQ(mainwin::ManualDownloadAddress((longest + "b").c_str()),
-                 mainwin::kDefaultManualDownloadAddress)
+    EXPECT_STREQ(mainwin::ManualDownloadAddress((longest + "b").c_str(), fallback), fallback)
         << "a longer address would be cut into a wrong one";
 }
 

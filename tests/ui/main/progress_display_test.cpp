@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/status_records.h"
+#include "tests/support/game_folder.h"
 #include "tests/support/settable_clock.h"
 #include "ui/main/manual_download_dialog.h"
 
@@ -210,13 +211,29 @@ TEST_F(ProgressDisplayTest, ManualDownloadClosedOrChosen) {
     EXPECT_EQ(view.servers_enabled, -1) << "server buttons stay disabled";
     EXPECT_EQ(view.ended_with, -100);
 
+    // A record without an address: the deployment's fallback from updatecfg.ini.
+    testsupport::GameFolder folder;
+    ASSERT_TRUE(folder.Enter());
+    ASSERT_TRUE(
+        folder.Write("updatecfg.ini", "[ManualDownload]\r\naddress=dl.example.com/fallback\r\n"));
     RecordingView chosen;
     chosen.manual_result = mainwin::kManualDownloadChosen;
     ProgressDisplay other(chosen, clock);
     engine::WriteManualDownload(*chosen.channel, "");
     other.OnProgressTimer();
-    EXPECT_EQ(chosen.manual_address, mainwin::kDefaultManualDownloadAddress);
+    EXPECT_EQ(chosen.manual_address, "dl.example.com/fallback");
     EXPECT_EQ(chosen.ended_with, 0);
+}
+
+// A dialog that could not be created leaves the window as "关闭" does, not as
+// if the player had gone to download.
+TEST_F(ProgressDisplayTest, ManualDownloadDialogThatFailsToOpen) {
+    view.manual_result = -1;
+    engine::WriteManualDownload(*view.channel, "http://dl.example.com/client");
+    display.OnProgressTimer();
+    EXPECT_EQ(view.ended_with, -100);
+    EXPECT_FALSE(view.timer_running);
+    EXPECT_EQ(view.update_enabled, 1);
 }
 
 TEST_F(ProgressDisplayTest, UnknownCodeIsSkippedAndDisarmsTheWatchdog) {
