@@ -126,7 +126,8 @@ void BM_FileChunk(benchmark::State& state) {
                                        nullptr);
         char error[engine::kErrorTextBytes];
         state.ResumeTiming();
-        int result = engine::FetchFile(base.c_str(), entry.name, 0, sink, control, error);
+        int result =
+            engine::FetchFile(base.c_str(), entry.name, entry.size, 0, sink, control, error);
         state.PauseTiming();
         std::fclose(file);
         if (result != engine::kResultOk || entry.done != size) state.SkipWithError(error);

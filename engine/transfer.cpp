@@ -308,14 +308,18 @@ int FetchServedText(const char* base, const char* name, ReceiveBuffer* buffer,
     return Perform(url, &session, 0, error);
 }
 
-int FetchFile(const char* base, const char* name, int64_t resume_from, DownloadSink& sink,
-              const TransferControl& control, char* error) {
+int FetchFile(const char* base, const char* name, int64_t size, int64_t resume_from,
+              DownloadSink& sink, const TransferControl& control, char* error) {
     char url[kMaxUrlBytes];
     if (!BuildUrl(url, base, name)) return UrlTooLong(error);
     Session session;
     session.control = &control;
     session.sink = &sink;
     size_t chunk = control.chunk_bytes;
+    // A small file costs no large buffers (under Wine each is a mapping of
+    // its own, made and dropped for every file).
+    int64_t left = size - resume_from;
+    if (left > 0 && static_cast<uint64_t>(left) < chunk) chunk = static_cast<size_t>(left);
     if (chunk < kMinChunkBytes) chunk = kMinChunkBytes;
     if (chunk > kMaxChunkBytes) chunk = kMaxChunkBytes;
     session.chunk.reset(new char[chunk]);

@@ -104,10 +104,13 @@ protected:
 
 // Fetches "<base>/<name>", asking for the bytes from resume_from on when it
 // is not 0, and hands them to the sink in chunks of control.chunk_bytes (or
-// what kMaxChunkHoldMs gathered), the thread yielding for 1 ms after each. Bytes received
+// what kMaxChunkHoldMs gathered), the thread yielding for 1 ms after each.
+// size is the file's announced length: a file with less left to fetch than
+// a chunk gets buffers only as large as that (more bytes than announced
+// still arrive whole, in more chunks). Bytes received
 // before a failure still reach the sink; after a stop request they do not.
-int FetchFile(const char* base, const char* name, int64_t resume_from, DownloadSink& sink,
-              const TransferControl& control, char* error);
+int FetchFile(const char* base, const char* name, int64_t size, int64_t resume_from,
+              DownloadSink& sink, const TransferControl& control, char* error);
 
 // libcurl's text for a result code (curl_easy_strerror).
 const char* TransferResultText(int code);

@@ -398,7 +398,7 @@ UpdateWorker::StageEnd UpdateWorker::DownloadEntry(int32_t index) {
         }
         EntryDownloadSink sink(download_file_, work_.get(), index, &DoneBytes, &channel_,
                                kLocalManifestPath, &ManifestWritesStopped);
-        int code = FetchFile(server_, entry.name, entry.done, sink, control_, error_);
+        int code = FetchFile(server_, entry.name, entry.size, entry.done, sink, control_, error_);
         std::fclose(download_file_);
         download_file_ = nullptr;
         // The window shows RecFileFailed as the end of the run: so it is.

@@ -66,8 +66,8 @@ protected:
         done_bytes_ = entry.done;
         engine::EntryDownloadSink sink(file, list_.get(), 0, &done_bytes_, &channel_, "version.ini",
                                        &writes_stopped_);
-        int result =
-            engine::FetchFile(base.c_str(), entry.name, entry.done, sink, control_, error_);
+        int result = engine::FetchFile(base.c_str(), entry.name, entry.size, entry.done, sink,
+                                       control_, error_);
         std::fclose(file);
         return result;
     }
