@@ -254,7 +254,10 @@ bool PackFile::LoadIndex(uint64_t file_size) {
             // Whatever follows the terminator is not part of the name, and is
             // written back as zeros.
             std::memset(end, 0, static_cast<size_t>(entry.name + kPackNameBytes - end));
-            if (uint64_t{entry.record.offset} + PackEntryLength(entry) > header_.index_offset) {
+            // The data area runs from the end of the header to the index: data
+            // inside the header would be overwritten by the next Save.
+            if (entry.record.offset < kPackHeaderBytes ||
+                uint64_t{entry.record.offset} + PackEntryLength(entry) > header_.index_offset) {
                 return Fail(PackOpenResult::kDataOutside, corrupt);
             }
             if (!entries_.empty() && entry.record.hash < entries_.back().record.hash)

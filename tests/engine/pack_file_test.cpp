@@ -411,6 +411,7 @@ TEST_F(PackFileTest, MalformedArchivesAreRefusedAndLeftAlone) {
         {"truncated names", good.substr(0, good.size() - 1), PackOpenResult::kNamesOutside},
         {"data past the data area", patched(index + 4, 35), PackOpenResult::kDataOutside},
         {"offset wraps", patched(index + 4, 0xFFFFFFFF), PackOpenResult::kDataOutside},
+        {"data inside the header", patched(index + 4, 4), PackOpenResult::kDataOutside},
         {"length past the data area", patched(index + 12, 0x00FFFFFF),
          PackOpenResult::kDataOutside},
         {"name without terminator", RawArchive("ab", {{std::string(80, 'z'), 32, 2}}),

@@ -250,6 +250,7 @@ TEST_F(PakTest, VerifyReportsEveryBrokenRule) {
         {"names", patched(20, 1 << 20), "names table at 1048576"},
         {"names placement", patched(20, 33), "not right after the index"},
         {"data", patched(index + 4, 40), "outside the data area"},
+        {"data in the header", patched(index + 4, 4), "outside the data area"},
         {"hash", patched(index, 0), "the name hashes to"},
         {"order", swapped, "below the previous entry's"},
     };

@@ -82,7 +82,8 @@ void CheckEntries(const engine::PackHeader& header, const std::vector<uint8_t>& 
         }
         const std::string shown = tools::ForConsole(name);
         const uint32_t length = record.size_word & engine::kPackLengthMask;
-        if (uint64_t{record.offset} + length > header.index_offset) {
+        if (record.offset < engine::kPackHeaderBytes ||
+            uint64_t{record.offset} + length > header.index_offset) {
             report->Problem(
                 "entry %u (%s): data at %u, %u bytes, outside the data area ending at %u", i,
                 shown.c_str(), record.offset, length, header.index_offset);
