@@ -50,7 +50,9 @@ void DeleteChild(void* context, const platform::DirectoryEntry& entry) {
     char child[platform::kMaxPathBytes];
     int n = std::snprintf(child, sizeof(child), "%s\\%s", walk.directory, entry.name);
     if (n < 0 || static_cast<size_t>(n) >= sizeof(child)) return;
-    if (entry.is_directory) {
+    if (entry.is_link) {
+        platform::RemoveLink(child);
+    } else if (entry.is_directory) {
         DeleteTree(child, walk.depth + 1);
     } else {
         DeleteFileForced(child);
@@ -61,6 +63,12 @@ void DeleteTree(const char* path, int depth) {
     if (path[0] == '\0' || depth > kMaxDeleteDepth) return;
     char trimmed[platform::kMaxPathBytes];
     if (!TrimmedPath(path, trimmed)) return;
+    // A link (a folder moved to another drive with mklink /J, a symbolic
+    // link) goes itself; what it points to lies outside the game folder.
+    if (platform::IsLink(trimmed)) {
+        platform::RemoveLink(trimmed);
+        return;
+    }
     platform::PathType type = platform::QueryPathType(trimmed);
     if (type == platform::PathType::Missing) return;
     if (type == platform::PathType::File) {

@@ -19,7 +19,9 @@ bool InstalledName(const char* name, char* out, size_t size);
 int32_t PathKind(const char* path);
 
 // Deletes a file, or a directory with everything in it; read-only files are
-// made writable first. What cannot be deleted stays, silently.
+// made writable first. Links (symbolic links, junctions, other reparse
+// points) are removed themselves, never followed. What cannot be deleted
+// stays, silently.
 void DeletePath(const char* path);
 
 // Creates every folder on the way to path (each prefix that ends just before

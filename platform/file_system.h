@@ -41,6 +41,13 @@ bool RemoveEmptyDirectory(const char* path);
 
 bool DeleteFileAt(const char* path);
 
+// True when path itself is a symbolic link, a junction or another reparse
+// point (looked at without following it).
+bool IsLink(const char* path);
+
+// Removes the link at path itself, never what it points to.
+bool RemoveLink(const char* path);
+
 // Renames a file; fails when the destination exists.
 bool MovePath(const char* from, const char* to);
 
@@ -55,7 +62,8 @@ constexpr size_t kMaxEntryNameBytes = 260;
 
 struct DirectoryEntry {
     char name[kMaxEntryNameBytes];  // "." and ".." are never reported
-    bool is_directory;
+    bool is_directory;              // never true for a link (is_link), whatever it points to
+    bool is_link;                   // a symbolic link, junction or other reparse point
     bool read_only;
 };
 

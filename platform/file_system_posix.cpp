@@ -101,11 +101,23 @@ bool WalkDirectory(const char* directory, DirectoryVisitor visit, void* context)
         struct stat info;
         if (lstat(path, &info) != 0) continue;
         entry.is_directory = S_ISDIR(info.st_mode);
+        entry.is_link = S_ISLNK(info.st_mode);
         entry.read_only = (info.st_mode & S_IWUSR) == 0;
         visit(context, entry);
     }
     closedir(dir);
     return true;
+}
+
+bool IsLink(const char* path) {
+    NATIVE_OR(path, false);
+    struct stat info;
+    return lstat(native, &info) == 0 && S_ISLNK(info.st_mode);
+}
+
+bool RemoveLink(const char* path) {
+    NATIVE_OR(path, false);
+    return unlink(native) == 0;
 }
 
 }  // namespace platform

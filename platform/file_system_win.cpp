@@ -78,12 +78,28 @@ bool WalkDirectory(const char* directory, DirectoryVisitor visit, void* context)
         size_t length = strlen(found.cFileName);
         if (length >= sizeof(entry.name)) continue;
         memcpy(entry.name, found.cFileName, length + 1);
-        entry.is_directory = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        entry.is_link = (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+        entry.is_directory =
+            !entry.is_link && (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
         entry.read_only = (found.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
         visit(context, entry);
     } while (FindNextFileA(find, &found));
     FindClose(find);
     return true;
+}
+
+bool IsLink(const char* path) {
+    DWORD attributes = GetFileAttributesA(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+bool RemoveLink(const char* path) {
+    // A junction or directory link goes with RemoveDirectory, which removes
+    // the link and leaves its target alone; a file link with DeleteFile.
+    DWORD attributes = GetFileAttributesA(path);
+    if (attributes == INVALID_FILE_ATTRIBUTES) return false;
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) return RemoveDirectoryA(path) != 0;
+    return DeleteFileA(path) != 0;
 }
 
 }  // namespace platform

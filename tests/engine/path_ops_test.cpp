@@ -103,4 +103,32 @@ TEST(SelfReplaceScriptTest, ExactText) {
     EXPECT_EQ(engine::BuildSelfReplaceScript("update.exe", "update.wz", small, sizeof(small)), 0u);
 }
 
+#ifndef _WIN32
+// A folder a player moved elsewhere and linked back (mklink /J on Windows, a
+// symbolic link here): Remove takes the link away and leaves its target.
+TEST(DeletePathTest, LinksAreRemovedNeverFollowed) {
+    runtest::RunFolder folder("delete-links");
+    ASSERT_TRUE(runtest::WriteBytes("outside/keep/a.txt", "a"));
+    ASSERT_TRUE(runtest::WriteBytes("outside/b.txt", "b"));
+    std::filesystem::create_directories("game/tree");
+    std::filesystem::create_directory_symlink("../outside/keep", "game/linked");
+    std::filesystem::create_directory_symlink("../../outside/keep", "game/tree/inner");
+    std::filesystem::create_symlink("../../outside/b.txt", "game/tree/b.txt");
+    ASSERT_TRUE(runtest::WriteBytes("game/tree/own.txt", "own"));
+    std::filesystem::permissions("outside/keep/a.txt", std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::remove);
+
+    engine::DeletePath("game\\linked");  // the link itself
+    engine::DeletePath("game/tree");     // a tree holding links
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status("game/linked")));
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status("game/tree")));
+    EXPECT_EQ(runtest::ReadBytes("outside/keep/a.txt"), "a");
+    EXPECT_EQ(runtest::ReadBytes("outside/b.txt"), "b");
+    // The target's attributes stay as they were, too.
+    EXPECT_EQ(std::filesystem::status("outside/keep/a.txt").permissions() &
+                  std::filesystem::perms::owner_write,
+              std::filesystem::perms::none);
+}
+#endif
+
 }  // namespace
