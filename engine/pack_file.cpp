@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
 
 #include "platform/file_ops.h"
 #include "platform/system_error.h"
@@ -359,6 +360,23 @@ void PackFile::ShowLastError() {
     sink_.Show(text, "error");
 }
 
+// A merge that is repeated (the process was killed after the merged archive
+// took the old one's place but before the manifest said so) finds every
+// file already there: storing it again would only grow the archive with
+// dead copies, so an entry whose record and bytes are the same is left be.
+bool PackFile::HoldsAlready(const char* name, const uint8_t* bytes, uint32_t length, uint32_t word8,
+                            uint32_t size_word) {
+    const PackEntry* entry = FindMutable(name, PackNameHash(name));
+    if (entry == nullptr || entry->record.word8 != word8 ||
+        entry->record.size_word != ((size_word & ~kPackLengthMask) | length)) {
+        return false;
+    }
+    if (length == 0) return true;
+    if (!FlushPending()) return false;
+    std::unique_ptr<uint8_t[]> held(new (std::nothrow) uint8_t[length]);
+    return held && ReadEntry(*entry, held.get()) && std::memcmp(held.get(), bytes, length) == 0;
+}
+
 bool PackFile::MergeFrom(PackFile& source) {
     if (&source == this || !source.IsOpen() || !IsOpen()) return false;
     const std::vector<PackEntry>& entries = source.Entries();
@@ -395,6 +413,9 @@ bool PackFile::MergeFrom(PackFile& source) {
                 return false;
             }
             bytes = data.data();
+        }
+        if (HoldsAlready(entry.name, bytes, length, entry.record.word8, entry.record.size_word)) {
+            continue;
         }
         if (!add_data(entry.name, bytes, length, entry.record.word8, entry.record.size_word))
             return false;

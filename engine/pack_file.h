@@ -156,7 +156,9 @@ public:
     bool add_data(const char* name, const void* data, uint32_t length, uint32_t word8,
                   uint32_t size_word);
 
-    // add_data of every entry of source, in its index order.
+    // add_data of every entry of source, in its index order; an entry this
+    // archive already holds with the same record and bytes is left as it is,
+    // so a repeated merge changes nothing.
     bool MergeFrom(PackFile& source);
 
     // Writes the index, the names and the header when anything changed.
@@ -181,6 +183,8 @@ private:
     bool ReadSpan(uint64_t position, uint8_t* buffer, size_t length);
     bool LoadIndex(uint64_t file_size);
     PackEntry* FindMutable(const char* name, uint32_t hash);
+    bool HoldsAlready(const char* name, const uint8_t* bytes, uint32_t length, uint32_t word8,
+                      uint32_t size_word);
     bool AppendData(const void* data, uint32_t length);
     bool FlushPending();
     void ShowLastError();

@@ -260,6 +260,10 @@ UpdateWorker::StageEnd UpdateWorker::RefuseEntry(const ManifestEntry& entry) {
 
 namespace {
 
+// A difference of two sizes from the manifest, taken in 64 bits (hostile
+// sizes overflow 32), wrapped into the 32-bit counter it is added to.
+int32_t Wrap32(int64_t value) { return static_cast<int32_t>(static_cast<uint32_t>(value)); }
+
 // Actions that use the downloaded file update/<name>.
 bool UsesDownloadedFile(ActionKind action) {
     switch (action) {
@@ -406,7 +410,7 @@ UpdateWorker::StageEnd UpdateWorker::DownloadEntry(int32_t index) {
                 // A file shorter or longer than announced is still the one
                 // the crc vouches for; fetching past its end would never end.
                 // (A signed release names the exact size.)
-                DoneBytes.fetch_add(entry.size - entry.done);
+                DoneBytes.fetch_add(Wrap32(int64_t{entry.size} - entry.done));
                 entry.done = entry.size;
                 settled_[index] = true;
                 if (!PersistManifest()) return StageEnd::EndRun;

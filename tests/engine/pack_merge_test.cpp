@@ -165,6 +165,26 @@ TEST_F(PackMergeTest, AClientWithoutADataFolderGetsOneWithItsFirstArchive) {
     EXPECT_EQ(platform::QueryPathType(kTempPackPath), platform::PathType::Missing);
 }
 
+// A kill after the merged archive took the old one's place, before the
+// manifest said so, merges the same pack again on the next start: that must
+// leave the archive byte for byte as it was.
+TEST_F(PackMergeTest, MergingTheSamePackAgainChangesNothing) {
+    MakeArchive(kUpdatePackPath, {{"keep.txt", "kept"}, {"same.txt", "old"}});
+    MakeArchive("update/patch.pak", {{"same.txt", "new"}, {"added.bmp", "bitmap"}, {"e", ""}});
+    ASSERT_TRUE(Merge("patch.pak"));
+    const std::string once = ReadFileBytes(NativePath(kUpdatePackPath).c_str());
+    ASSERT_TRUE(Merge("patch.pak"));
+    EXPECT_EQ(ReadFileBytes(NativePath(kUpdatePackPath).c_str()), once);
+    // A changed file is still stored anew.
+    MakeArchive("update/patch.pak", {{"same.txt", "newer"}});
+    ASSERT_TRUE(Merge("patch.pak"));
+    Files merged = Contents(kUpdatePackPath);
+    std::sort(merged.begin(), merged.end());
+    EXPECT_EQ(
+        merged,
+        (Files{{"added.bmp", "bitmap"}, {"e", ""}, {"keep.txt", "kept"}, {"same.txt", "newer"}}));
+}
+
 TEST_F(PackMergeTest, AnEmptyPackLeavesTheArchiveAsItWasAMissingOneFails) {
     MakeArchive(kUpdatePackPath, {{"a", "1"}});
     const std::string before = ReadFileBytes(NativePath(kUpdatePackPath).c_str());

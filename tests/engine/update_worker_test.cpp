@@ -286,6 +286,24 @@ TEST_F(UpdateRunTest, ImpossibleProgressStartsOver) {
     }
 }
 
+// Sizes come from the server: the run's arithmetic on them must hold for any
+// 32-bit value (the counters then wrap like the fields they fill).
+TEST_F(UpdateRunTest, HostileSizesAreCountedIn64Bits) {
+    const std::string a = "abc";
+    for (const char* size : {"-2147483648", "2147483647", "-1"}) {
+        SCOPED_TRACE(size);
+        std::filesystem::remove_all("update");
+        std::filesystem::remove("a.dat");
+        std::filesystem::remove("version.ini");
+        Publish({{"version.ini", std::string("version = 1.0.1\na.dat = Replace(1.0.1, ") + size +
+                                     ", 0, " + CrcOf(a) + ")\n"},
+                 {"a.dat", a}});
+        RunResult run = Run(Http());
+        EXPECT_EQ(run.records.substr(run.records.size() - 4), "Done") << run.records;
+        EXPECT_EQ(runtest::ReadBytes("a.dat"), a);
+    }
+}
+
 TEST_F(UpdateRunTest, CrcMismatchSixTimesFailsWithResultZero) {
     const std::string a = Pattern(20000, 5);
     Publish({{"version.ini", "version = 1.0.1\n" + Line("a.dat", "Replace", a)}, {"a.dat", a}});
