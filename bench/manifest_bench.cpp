@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/local_manifest.h"
 #include "engine/manifest.h"
 #include "engine/version.h"
 
@@ -54,6 +55,22 @@ void BM_WriteManifest(benchmark::State& state) {
     state.counters["bytes"] = static_cast<double>(ReadAll(path).size());
     std::remove(path.c_str());
 }
+
+// The local manifest's whole-file replacement, unflushed (after every chunk)
+// and durable (after a finished download or an applied action), for a list
+// of state.range(0) entries.
+void BM_SaveManifest(benchmark::State& state) {
+    auto list = FullList();
+    list->count = static_cast<int32_t>(state.range(0));
+    const bool durable = state.range(1) != 0;
+    const std::string path = TempPath();
+    for (auto _ : state) {
+        if (!engine::SaveManifest(*list, path.c_str(), nullptr, durable))
+            state.SkipWithError("save failed");
+    }
+    std::remove(path.c_str());
+}
+BENCHMARK(BM_SaveManifest)->ArgsProduct({{10, 2560}, {0, 1}})->Unit(benchmark::kMillisecond);
 
 void BM_ParseManifest(benchmark::State& state) {
     auto list = FullList();

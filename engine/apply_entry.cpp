@@ -33,7 +33,7 @@ ApplyOutcome FileFailed(const ApplyContext& context, const char* path, uint32_t 
 // action := Complete, then persist, so a later run does not repeat it.
 ApplyOutcome MarkComplete(const ApplyContext& context, ManifestEntry& entry) {
     entry.action = ActionKind::Complete;
-    if (!SaveManifest(*context.list, kLocalManifestPath, context.writes_stopped)) {
+    if (!SaveManifest(*context.list, kLocalManifestPath, context.writes_stopped, true)) {
         return FileFailed(context, kLocalManifestPath, platform::LastErrorCode());
     }
     return ApplyOutcome::Continue;
@@ -69,7 +69,10 @@ ApplyOutcome Replace(const ApplyContext& context, ManifestEntry& entry, const ch
         return FileFailed(context, source_path, error);
     }
     // A short copy must not count as installed: the entry stays pending.
-    bool copied = CopyFile(source, target, context.block, context.block_size);
+    // On the disk before the entry is marked complete: a power cut must not
+    // leave an installed file that is empty or cut while the manifest says done.
+    bool copied =
+        CopyFile(source, target, context.block, context.block_size) && platform::SyncFile(target);
     uint32_t error = platform::LastErrorCode();
     std::fclose(source);
     if (std::fclose(target) != 0 && copied) {

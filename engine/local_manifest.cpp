@@ -11,7 +11,8 @@
 
 namespace engine {
 
-bool SaveManifest(const WorkList& list, const char* path, const std::atomic<bool>* writes_stopped) {
+bool SaveManifest(const WorkList& list, const char* path, const std::atomic<bool>* writes_stopped,
+                  bool durable) {
     // Only the worker thread sets the switch, so it cannot change in between.
     if (writes_stopped != nullptr && writes_stopped->load()) return true;
     char fresh[platform::kMaxPathBytes];
@@ -21,6 +22,12 @@ bool SaveManifest(const WorkList& list, const char* path, const std::atomic<bool
         return false;
     }
     if (!WriteManifest(list, fresh)) return false;
+    if (durable && !platform::SyncPath(fresh)) {
+        uint32_t error = platform::LastErrorCode();
+        platform::DeleteFileAt(fresh);
+        platform::SetLastErrorCode(error);
+        return false;
+    }
     platform::MakeWritable(path);
     bool moved = platform::MoveFileOver(fresh, path);
     for (uint32_t waited = 0; !moved && waited < kSharedReplaceRetryMs &&

@@ -20,7 +20,12 @@ constexpr char kLocalManifestPath[] = "version.ini";
 // *writes_stopped is set (a run's ManifestWritesStopped; null: never);
 // false, with the system error code current, when either step fails (path
 // then still holds the previous list).
-bool SaveManifest(const WorkList& list, const char* path, const std::atomic<bool>* writes_stopped);
+// With durable, the new file's data is on the disk before it replaces the
+// old one (used when the list records a finished download or an applied
+// action; the per-chunk rewrite stays unflushed: a lost chunk is fetched
+// again).
+bool SaveManifest(const WorkList& list, const char* path, const std::atomic<bool>* writes_stopped,
+                  bool durable = false);
 
 // How long a replace of the local manifest is retried on a sharing violation.
 constexpr uint32_t kSharedReplaceRetryMs = 500;

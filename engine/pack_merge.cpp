@@ -94,6 +94,11 @@ bool MergeDownloadedPack(const char* name, StatusChannel& channel, MessageSink& 
 
     // Replacing in one step leaves data\update.pak either old or merged at
     // every moment, even when the process is killed.
+    // The new archive is on the disk before it replaces the old one, also
+    // when Save had nothing to write (the copy of step one is then unsynced).
+    if (!platform::SyncPath(kTempPackPath)) {
+        return FileFailed(channel, kTempPackPath, platform::LastErrorCode());
+    }
     platform::ClearReadOnly(kUpdatePackPath);
     if (!platform::MoveFileOver(kTempPackPath, kUpdatePackPath)) {
         return FileFailed(channel, kUpdatePackPath, platform::LastErrorCode());

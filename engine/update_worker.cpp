@@ -235,7 +235,7 @@ bool UpdateWorker::PauseUnlessStopped(uint32_t milliseconds) {
 }
 
 bool UpdateWorker::PersistManifest() {
-    if (SaveManifest(*work_, kLocalManifestPath, &ManifestWritesStopped)) return true;
+    if (SaveManifest(*work_, kLocalManifestPath, &ManifestWritesStopped, true)) return true;
     WriteFileFailed(channel_, kLocalManifestPath, platform::LastErrorCode());
     return false;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 
 namespace platform {
 
@@ -23,5 +24,12 @@ bool CreateParentFolders(const char* path);
 // Moves from over to, replacing to if it exists, so that to names either the
 // old or the new file at every moment, never neither.
 bool MoveFileOver(const char* from, const char* to);
+
+// Writes the C library's buffer of an open file and asks the system to put
+// the file's data on the disk (fsync / FlushFileBuffers) before returning.
+bool SyncFile(std::FILE* file);
+
+// The same for the file at path, opened for the purpose.
+bool SyncPath(const char* path);
 
 }  // namespace platform

@@ -3,7 +3,9 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/file_system.h"
 
@@ -42,6 +44,20 @@ bool MoveFileOver(const char* from, const char* to) {
     char native_to[kMaxPathBytes];
     if (!NativePath(from, native_from) || !NativePath(to, native_to)) return false;
     return ::rename(native_from, native_to) == 0;
+}
+
+bool SyncFile(std::FILE* file) { return std::fflush(file) == 0 && fsync(fileno(file)) == 0; }
+
+bool SyncPath(const char* path) {
+    char native[kMaxPathBytes];
+    if (!NativePath(path, native)) return false;
+    int fd = open(native, O_RDWR);
+    if (fd < 0) return false;
+    bool synced = fsync(fd) == 0;
+    int error = errno;
+    close(fd);
+    errno = error;
+    return synced;
 }
 
 }  // namespace platform
