@@ -18,6 +18,9 @@ constexpr size_t kMaxConfigPathBytes = 300;
 // it cannot be read or does not fit.
 bool ReadCurrentDirectory(char (&out)[kMaxConfigPathBytes]);
 
+// What the system puts between a folder and a name: '\' on Windows, '/' elsewhere.
+extern const char kFolderSeparator;
+
 // Writes "<current directory>\<name>" into out (out_bytes, at least 1); false
 // (out empty) when the directory cannot be read or the path does not fit.
 bool FormCurrentDirPath(const char* name, char* out, size_t out_bytes);

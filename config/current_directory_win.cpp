@@ -1,9 +1,7 @@
-// Reading the current directory and joining a name to it.
+// Reading the current directory through Win32.
 #include "config/current_directory.h"
 
 #include <windows.h>
-
-#include <cstdio>
 
 namespace config {
 
@@ -17,16 +15,6 @@ bool ReadCurrentDirectory(char (&out)[kMaxConfigPathBytes]) {
     return true;
 }
 
-bool FormCurrentDirPath(const char* name, char* out, size_t out_bytes) {
-    out[0] = '\0';
-    char directory[kMaxConfigPathBytes];
-    if (!ReadCurrentDirectory(directory)) return false;
-    const int written = std::snprintf(out, out_bytes, "%s\\%s", directory, name);
-    if (written < 0 || static_cast<size_t>(written) >= out_bytes) {
-        out[0] = '\0';
-        return false;
-    }
-    return true;
-}
+const char kFolderSeparator = '\\';
 
 }  // namespace config
