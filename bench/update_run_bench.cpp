@@ -123,7 +123,7 @@ void BM_FileChunk(benchmark::State& state) {
         std::atomic<int32_t> done_bytes{0};
         std::FILE* file = std::fopen(("update/" + name).c_str(), "wb+");
         engine::EntryDownloadSink sink(file, list.get(), 0, &done_bytes, &channel, "version.ini",
-                                       nullptr);
+                                       nullptr, nullptr);
         char error[engine::kErrorTextBytes];
         state.ResumeTiming();
         int result =

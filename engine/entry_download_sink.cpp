@@ -15,6 +15,7 @@ bool EntryDownloadSink::Add(const char* data, size_t length) {
     if (entry.done < 0 || length > static_cast<size_t>(INT32_MAX - entry.done)) return false;
     // Only bytes that reached the disk count, so a resume never skips any.
     if (std::fwrite(data, 1, length, file_) != length || std::fflush(file_) != 0) return false;
+    if (digest_ != nullptr) digest_->Add(data, length);
     entry.done += static_cast<int32_t>(length);
     if (!SaveManifest(*list_, manifest_path_, writes_stopped_)) {
         WriteFileFailed(*channel_, manifest_path_, platform::LastErrorCode());

@@ -6,6 +6,7 @@
 
 #include "engine/apply_entry.h"
 #include "engine/crc32.h"
+#include "engine/download_digest.h"
 #include "engine/entry_download_sink.h"
 #include "engine/entry_name.h"
 #include "engine/error_log.h"
@@ -245,11 +246,36 @@ bool UpdateWorker::PersistManifest() {
 // file is not checked).
 bool UpdateWorker::MatchesRelease(const ManifestEntry& entry, const char* native_path) {
     if (!IsSigned()) return entry.crc == 0 || FileCrc(native_path) == entry.crc;
-    const SignedFile* file = FindSignedFile(*signature_, entry.name);
     int64_t size = 0;
     uint8_t digest[kDigestBytes];
-    return file != nullptr && FileSha256(native_path, &size, digest) && size == file->size &&
-           std::memcmp(digest, file->sha256, kDigestBytes) == 0;
+    return FileSha256(native_path, &size, digest) && MatchesSignedFile(entry, size, digest);
+}
+
+bool UpdateWorker::MatchesSignedFile(const ManifestEntry& entry, int64_t size,
+                                     const uint8_t (&sha256)[kDigestBytes]) const {
+    const SignedFile* file = FindSignedFile(*signature_, entry.name);
+    return file != nullptr && size == file->size &&
+           std::memcmp(sha256, file->sha256, kDigestBytes) == 0;
+}
+
+DigestKind UpdateWorker::DigestFor(const ManifestEntry& entry) const {
+    if (IsSigned()) return DigestKind::Sha256;
+    return entry.crc != 0 ? DigestKind::Crc32 : DigestKind::LengthOnly;
+}
+
+// The same judgement as MatchesRelease, over the bytes a download wrote.
+bool UpdateWorker::DigestMatchesRelease(const ManifestEntry& entry, DownloadDigest& digest) const {
+    switch (digest.kind()) {
+    case DigestKind::LengthOnly:
+        return true;
+    case DigestKind::Crc32:
+        return digest.crc() == entry.crc;
+    case DigestKind::Sha256:
+        break;
+    }
+    uint8_t sha256[kDigestBytes];
+    digest.FinishSha256(sha256);
+    return MatchesSignedFile(entry, digest.length(), sha256);
 }
 
 UpdateWorker::StageEnd UpdateWorker::RefuseEntry(const ManifestEntry& entry) {
@@ -385,6 +411,15 @@ UpdateWorker::StageEnd UpdateWorker::DownloadEntry(int32_t index) {
                 platform::TruncateFile(path, static_cast<uint64_t>(entry.done));
             }
         }
+        // The part kept from earlier attempts starts the digest; a part that
+        // cannot be read back is fetched again.
+        DownloadDigest digest(DigestFor(entry));
+        if (entry.done != 0 &&
+            !(digest.AddFile(native, entry.done) && digest.length() == entry.done)) {
+            DoneBytes.fetch_sub(entry.done);
+            entry.done = 0;
+            digest = DownloadDigest(DigestFor(entry));
+        }
         if (entry.done != 0) {
             download_file_ = std::fopen(native, "ab+");
         } else {
@@ -397,7 +432,7 @@ UpdateWorker::StageEnd UpdateWorker::DownloadEntry(int32_t index) {
             continue;
         }
         EntryDownloadSink sink(download_file_, work_.get(), index, &DoneBytes, &channel_,
-                               kLocalManifestPath, &ManifestWritesStopped);
+                               kLocalManifestPath, &ManifestWritesStopped, &digest);
         int code = FetchFile(server_, entry.name, entry.size, entry.done, sink, control_, error_);
         std::fclose(download_file_);
         download_file_ = nullptr;
@@ -406,14 +441,17 @@ UpdateWorker::StageEnd UpdateWorker::DownloadEntry(int32_t index) {
         // A transfer the player stopped is no failure to report.
         if (Stopped()) return StageEnd::EndRun;
         if (code == kResultOk) {
-            if (MatchesRelease(entry, native)) {
+            if (DigestMatchesRelease(entry, digest)) {
                 // A file shorter or longer than announced is still the one
                 // the crc vouches for; fetching past its end would never end.
-                // (A signed release names the exact size.)
+                // (A signed release names the exact size.) The save after
+                // the last chunk already holds done = size when the lengths
+                // agree; the next run checks the file again before it uses it.
+                const bool recorded = entry.done == entry.size;
                 DoneBytes.fetch_add(Wrap32(int64_t{entry.size} - entry.done));
                 entry.done = entry.size;
                 settled_[index] = true;
-                if (!PersistManifest()) return StageEnd::EndRun;
+                if (!recorded && !PersistManifest()) return StageEnd::EndRun;
                 return StageEnd::Next;
             }
             platform::DeleteFileAt(path);

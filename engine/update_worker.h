@@ -32,6 +32,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "engine/download_digest.h"
 #include "engine/manifest.h"
 #include "engine/message_sink.h"
 #include "engine/release_keys.h"
@@ -124,6 +125,10 @@ private:
     int CheckSignature(size_t manifest_length);
     bool IsSigned() const { return keys_.configured > 0; }
     bool MatchesRelease(const ManifestEntry& entry, const char* native_path);
+    bool MatchesSignedFile(const ManifestEntry& entry, int64_t size,
+                           const uint8_t (&sha256)[kDigestBytes]) const;
+    DigestKind DigestFor(const ManifestEntry& entry) const;
+    bool DigestMatchesRelease(const ManifestEntry& entry, DownloadDigest& digest) const;
 
     std::unique_ptr<WorkList> work_;    // the work list and its version
     std::unique_ptr<WorkList> remote_;  // the parsed remote manifest

@@ -344,6 +344,35 @@ TEST_F(SignedRunTest, InstalledFilesAndEarlierDownloadsAreCheckedByTheirSignedHa
     EXPECT_EQ(runtest::ReadBytes("tool.exe"), tool_);
 }
 
+// A download resumed from an earlier run is judged by the whole file: the
+// part kept on disk counts, so a sound part is not fetched again and a part
+// changed since is.
+TEST_F(SignedRunTest, AResumedDownloadIsJudgedWithThePartKeptOnDisk) {
+    const KeyPair key;
+    Publish("resume", manifest_, Served(), Sign(key));
+    std::string changed = data_.substr(0, 20000);
+    changed[123] ^= 1;
+    struct Case {
+        std::string kept;
+        const char* records;
+    } cases[] = {
+        {data_.substr(0, 20000), "T P:data/a.dat Done"},
+        {changed, "T P:data/a.dat R:data/a.dat P:data/a.dat Done"},
+    };
+    std::string local = Line("data/a.dat", "Replace", data_);
+    local.replace(local.find(", 0, "), 5, ", 20000, ");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.records);
+        std::filesystem::remove_all("update");
+        std::filesystem::remove_all("data");
+        ASSERT_TRUE(runtest::WriteBytes("version.ini", "version = 1.0.1\n" + local));
+        ASSERT_TRUE(runtest::WriteBytes("update/data/a.dat", c.kept));
+        const RunResult run = Run({key.Text()}, Address("resume"));
+        EXPECT_EQ(run.records, c.records);
+        EXPECT_EQ(runtest::ReadBytes("data/a.dat"), data_);
+    }
+}
+
 TEST_F(SignedRunTest, AFileTheSignatureDoesNotListIsRefusedUnfetched) {
     const KeyPair key;
     Publish("partial", manifest_, Served(),

@@ -65,7 +65,7 @@ protected:
         EXPECT_NE(file, nullptr);
         done_bytes_ = entry.done;
         engine::EntryDownloadSink sink(file, list_.get(), 0, &done_bytes_, &channel_, "version.ini",
-                                       &writes_stopped_);
+                                       &writes_stopped_, nullptr);
         int result = engine::FetchFile(base.c_str(), entry.name, entry.size, entry.done, sink,
                                        control_, error_);
         std::fclose(file);
