@@ -418,7 +418,7 @@ UpdateWorker::StageEnd UpdateWorker::DownloadEntry(int32_t index) {
             !(digest.AddFile(native, entry.done) && digest.length() == entry.done)) {
             DoneBytes.fetch_sub(entry.done);
             entry.done = 0;
-            digest = DownloadDigest(DigestFor(entry));
+            digest.Restart();
         }
         if (entry.done != 0) {
             download_file_ = std::fopen(native, "ab+");

@@ -238,6 +238,8 @@ http {{
         root {state}/www;
         # Lets start tell this nginx from a program that took the port first.
         add_header X-Test-Servers {token} always;
+        # The same files at the pace of a fast home link (100 MB/s), for benchmarks.
+        location /paced/ {{ alias {state}/www/; limit_rate 100m; }}
     }}
     server {{
         listen {host}:{tls_port} ssl;
