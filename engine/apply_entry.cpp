@@ -83,13 +83,6 @@ ApplyOutcome Replace(const ApplyContext& context, ManifestEntry& entry, const ch
     return MarkComplete(context, entry);
 }
 
-ApplyOutcome StartAndEnd(const ApplyContext& context, const char* program) {
-    char native[platform::kMaxPathBytes];
-    if (platform::NativePath(program, native)) platform::StartProgramHidden(native, nullptr);
-    context.stop_flag->store(1, std::memory_order_relaxed);
-    return ApplyOutcome::EndRun;
-}
-
 // The updater leaves only for a program that started: otherwise it would
 // exit on every start while nothing happens. The entry stays pending and
 // the window shows the failure.
@@ -127,7 +120,22 @@ ApplyOutcome ReplaceSelf(const ApplyContext& context, ManifestEntry& entry) {
         return FileFailed(context, kSelfReplaceScriptPath, error);
     }
     if (MarkComplete(context, entry) == ApplyOutcome::EndRun) return ApplyOutcome::EndRun;
-    return StartAndEnd(context, kSelfReplaceScriptPath);
+    char native[platform::kMaxPathBytes];
+    if (platform::NativePath(kSelfReplaceScriptPath, native) &&
+        platform::StartProgramHidden(native, nullptr)) {
+        context.stop_flag->store(1, std::memory_order_relaxed);
+        return ApplyOutcome::EndRun;
+    }
+    // Nothing will replace the updater: leaving now would be a silent exit,
+    // and the next start would find the entry complete and never try again.
+    // The entry goes back to pending and the window shows why.
+    error = platform::LastErrorCode();
+    platform::DeleteFileAt(kSelfReplaceScriptPath);
+    entry.action = ActionKind::ReplaceSelf;
+    if (!SaveManifest(*context.list, kLocalManifestPath, context.writes_stopped, true)) {
+        return FileFailed(context, kLocalManifestPath, platform::LastErrorCode());
+    }
+    return FileFailed(context, kSelfReplaceScriptPath, error);
 }
 
 ApplyOutcome Refuse(const ApplyContext& context, const ManifestEntry& entry, const char* path,

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -177,6 +179,7 @@ TEST_F(ApplyEntryTest, ExecuteExitStartsTheProgramAndEndsTheUpdater) {
     EXPECT_TRUE(WaitFor("started"));
 }
 
+#ifdef _WIN32
 TEST_F(ApplyEntryTest, ReplaceSelfWritesTheScriptAndCompletesTheEntry) {
     ASSERT_TRUE(runtest::WriteBytes("update/newself.wz", "new updater"));
     Add(ActionKind::ReplaceSelf, "newself.wz", engine::Crc32(0, "new updater", 11));
@@ -186,20 +189,37 @@ TEST_F(ApplyEntryTest, ReplaceSelfWritesTheScriptAndCompletesTheEntry) {
     EXPECT_TRUE(runtest::DrainRecords(channel_).empty());
     EXPECT_EQ(runtest::ReadText("version.ini"),
               "version = 1.2.3\nlater.dat = Replace(1.2.3, 1, 1, 0)\n");
-#ifdef _WIN32
     // Wine's command interpreter runs the script: the copy lands, the
     // script removes itself (the copied "program" is text and fails to run).
     EXPECT_TRUE(WaitFor("newself.exe"));
     for (int i = 0; i < 200 && runtest::Exists("upself.bat"); ++i) platform::SleepMs(50);
     EXPECT_FALSE(runtest::Exists("upself.bat"));
     EXPECT_EQ(runtest::ReadBytes("newself.exe"), "new updater");
-#else
-    EXPECT_EQ(runtest::ReadBytes("upself.bat"),
-              "@echo off\r\n:selfkill\r\nattrib -a -r -s -h \"newself.exe\"\r\n"
-              "del \"newself.exe\"\r\nif exist \"newself.exe\" goto selfkill\r\n"
-              "copy update\\newself.wz newself.exe\r\nnewself.exe\r\ndel \"upself.bat\"");
-#endif
 }
+#else
+// No command interpreter runs upself.bat here: posix_spawn refuses a file
+// without execute permission, as Windows would refuse a start it cannot
+// make. Leaving then would be a silent exit whose next start finds the entry
+// complete and keeps the old updater for good: the entry goes back to
+// pending, the window shows why, and no script is left behind.
+TEST_F(ApplyEntryTest, ReplaceSelfWhoseScriptCannotStartStaysPending) {
+    ASSERT_TRUE(runtest::WriteBytes("update/newself.wz", "new updater"));
+    const uint32_t crc = engine::Crc32(0, "new updater", 11);
+    Add(ActionKind::ReplaceSelf, "newself.wz", crc);
+    EXPECT_EQ(Apply(0), engine::ApplyOutcome::EndRun);
+    EXPECT_EQ(stop_.load(), 0);
+    auto records = runtest::DrainRecords(channel_);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].code, engine::RecFileFailed);
+    EXPECT_STREQ(records[0].text, "upself.bat");
+    EXPECT_EQ(records[0].values[0], static_cast<uint32_t>(EACCES));
+    EXPECT_EQ(list_->entries[0].action, ActionKind::ReplaceSelf);
+    char line[128];
+    std::snprintf(line, sizeof line, "newself.wz = ReplaceSelf(1.2.3, 1, 1, %x)\n", crc);
+    EXPECT_EQ(runtest::ReadText("version.ini"), std::string("version = 1.2.3\n") + line);
+    EXPECT_FALSE(runtest::Exists("upself.bat"));
+}
+#endif
 
 TEST_F(ApplyEntryTest, MergeAddsThePackAndCompletes) {
     {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -800,12 +801,25 @@ TEST_F(UpdateRunTest, ExecuteExitAndReplaceSelfEndTheUpdater) {
                              Line("b.dat", "Replace", b, "1.0.2")},
          {"newself.wz", self}});
     run = Run(Http());
+#ifdef _WIN32
     EXPECT_EQ(run.records, "T(2," + std::to_string(self.size() + b.size()) + ",0) P:newself.wz");
     EXPECT_EQ(run.stop_flag, 1);
     EXPECT_EQ(run.server_reached, 1);
     EXPECT_EQ(runtest::ReadText("version.ini"),
               "version = 1.0.2\n" + Line("b.dat", "Replace", b, "1.0.2"));
     EXPECT_TRUE(runtest::Exists("upself.bat") || runtest::Exists("newself.exe"));
+#else
+    // No command interpreter starts upself.bat here: the updater stays, the
+    // window shows the failure, and the next start tries again.
+    EXPECT_EQ(run.records, "T(2," + std::to_string(self.size() + b.size()) +
+                               ",0) P:newself.wz FF(upself.bat," + std::to_string(EACCES) + ")");
+    EXPECT_EQ(run.stop_flag, 0);
+    EXPECT_EQ(runtest::ReadText("version.ini"),
+              "version = 1.0.2\n" +
+                  Line("newself.wz", "ReplaceSelf", self, "1.0.2", static_cast<long>(self.size())) +
+                  Line("b.dat", "Replace", b, "1.0.2"));
+    EXPECT_FALSE(runtest::Exists("upself.bat"));
+#endif
 }
 
 // A program that cannot start, or a self-replacement script that cannot be
