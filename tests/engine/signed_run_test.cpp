@@ -20,10 +20,13 @@
 #include "engine/version.h"
 #include "tests/engine/run_folder.h"
 #include "tests/support/crc_forge.h"
+#include "tests/support/entry_line.h"
 #include "tests/support/recording_message_sink.h"
 #include "tests/support/test_servers.h"
 
 namespace {
+
+using testsupport::EntryLine;
 
 using Files = std::vector<std::pair<std::string, std::string>>;
 
@@ -32,13 +35,6 @@ std::string Pattern(size_t size, unsigned seed) {
     for (size_t i = 0; i < size; ++i)
         bytes[i] = static_cast<char>((i * 37 + seed * 59 + i / 101) & 255);
     return bytes;
-}
-
-std::string Line(const std::string& name, const char* action, const std::string& bytes) {
-    char crc[16];
-    std::snprintf(crc, sizeof crc, "%x", engine::Crc32(0, bytes.data(), bytes.size()));
-    return name + " = " + action + "(1.0.1, " + std::to_string(bytes.size()) + ", 0, " + crc +
-           ")\n";
 }
 
 struct KeyPair {
@@ -134,8 +130,8 @@ protected:
         folder_.reset(new runtest::RunFolder("signed-" + name_));
         data_ = Pattern(60000, 1);
         tool_ = Pattern(7000, 2);
-        manifest_ = "version = 1.0.1\n" + Line("data/a.dat", "Replace", data_) +
-                    Line("tool.wz", "Replace", tool_);
+        manifest_ = "version = 1.0.1\n" + EntryLine("data/a.dat", "Replace", data_) +
+                    EntryLine("tool.wz", "Replace", tool_);
     }
 
     std::string Address(const std::string& release) const {
@@ -227,7 +223,7 @@ TEST_F(SignedRunTest, ReleasesThatCannotBeTrustedAreRefusedAtTheManifest) {
     std::string edited = manifest_;
     edited.replace(edited.find("1.0.1"), 5, "1.0.2");
     const std::string rolled_back_manifest =
-        "version = 0.9.0\n" + Line("data/a.dat", "Replace", data_);
+        "version = 0.9.0\n" + EntryLine("data/a.dat", "Replace", data_);
     struct Case {
         const char* release;
         std::string manifest;
@@ -293,7 +289,7 @@ TEST_F(SignedRunTest, FileForgedToTheSameSizeAndCrcIsNeverInstalled) {
 
 TEST_F(SignedRunTest, TamperedFirstAddressFallsBackToASoundBackup) {
     const KeyPair key;
-    std::string edited = manifest_ + Line("evil.wz", "Replace", "MZ evil");
+    std::string edited = manifest_ + EntryLine("evil.wz", "Replace", "MZ evil");
     Publish("tampered", edited, {{"data/a.dat", data_}, {"tool.wz", tool_}, {"evil.wz", "MZ evil"}},
             Sign(key));
     Publish("sound", manifest_, Served(), Sign(key));
@@ -325,7 +321,7 @@ TEST_F(SignedRunTest, InstalledFilesAndEarlierDownloadsAreCheckedByTheirSignedHa
     char crc[16];
     std::snprintf(crc, sizeof crc, "%x", engine::Crc32(0, data_.data(), data_.size()));
     const std::string manifest = "version = 1.0.1\ndata/a.dat = CheckCRC(1.0.1, 60000, 4, " +
-                                 std::string(crc) + ")\n" + Line("tool.wz", "Replace", tool_);
+                                 std::string(crc) + ")\n" + EntryLine("tool.wz", "Replace", tool_);
     Publish("check", manifest, Served(),
             SignRelease(key, manifest, Served(), engine::PackVersion(1, 0, 1),
                         static_cast<int64_t>(std::time(nullptr)) + kHour));
@@ -359,7 +355,7 @@ TEST_F(SignedRunTest, AResumedDownloadIsJudgedWithThePartKeptOnDisk) {
         {data_.substr(0, 20000), "T P:data/a.dat Done"},
         {changed, "T P:data/a.dat R:data/a.dat P:data/a.dat Done"},
     };
-    std::string local = Line("data/a.dat", "Replace", data_);
+    std::string local = EntryLine("data/a.dat", "Replace", data_);
     local.replace(local.find(", 0, "), 5, ", 20000, ");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.records);

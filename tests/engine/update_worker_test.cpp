@@ -26,10 +26,13 @@
 #include "engine/version.h"
 #include "platform/clock.h"
 #include "tests/engine/run_folder.h"
+#include "tests/support/entry_line.h"
 #include "tests/support/recording_message_sink.h"
 #include "tests/support/test_servers.h"
 
 namespace {
+
+using testsupport::EntryLine;
 
 using Files = std::vector<std::pair<std::string, std::string>>;
 
@@ -48,14 +51,6 @@ std::string Hex(uint32_t value) {
 
 std::string CrcOf(const std::string& bytes) {
     return Hex(engine::Crc32(0, bytes.data(), bytes.size()));
-}
-
-// "name = Action(1.0.1, size, done, crc)" for a file of the given bytes.
-std::string Line(const std::string& name, const char* action, const std::string& bytes,
-                 const std::string& version = "1.0.1", long done = 0, std::string crc = "") {
-    if (crc.empty()) crc = CrcOf(bytes);
-    return name + " = " + action + "(" + version + ", " + std::to_string(bytes.size()) + ", " +
-           std::to_string(done) + ", " + crc + ")\n";
 }
 
 // Records in a compact form: consecutive progress records of one name
@@ -180,8 +175,8 @@ protected:
 
 TEST_F(UpdateRunTest, FreshInstallOverHttpAndFtp) {
     const std::string a = Pattern(70000, 1), tool = Pattern(5000, 2);
-    Publish({{"version.ini", "version = 1.0.1\n" + Line("a.dat", "Replace", a) +
-                                 Line("bin/sub/tool.wz", "Replace", tool)},
+    Publish({{"version.ini", "version = 1.0.1\n" + EntryLine("a.dat", "Replace", a) +
+                                 EntryLine("bin/sub/tool.wz", "Replace", tool)},
              {"a.dat", a},
              {"bin/sub/tool.wz", tool}});
     for (const std::string& address : {Http(), Ftp()}) {
@@ -204,7 +199,7 @@ TEST_F(UpdateRunTest, FreshInstallOverHttpAndFtp) {
 
 TEST_F(UpdateRunTest, NothingToDoLeavesTheLocalManifestAlone) {
     const std::string old = Pattern(100, 3);
-    Publish({{"version.ini", "version = 1.0.0\n" + Line("old.dat", "Replace", old, "0.9.0")},
+    Publish({{"version.ini", "version = 1.0.0\n" + EntryLine("old.dat", "Replace", old, "0.9.0")},
              {"old.dat", old}});
     Local({{"version.ini", "version = 0.9.9\n"}, {"update_error.log", "from an earlier run\n"}});
     RunResult run = Run(Http());
@@ -217,11 +212,12 @@ TEST_F(UpdateRunTest, NothingToDoLeavesTheLocalManifestAlone) {
 
 TEST_F(UpdateRunTest, ResumeAfterAKillFetchesOnlyTheRest) {
     const std::string big = Pattern(300000, 4);
-    Publish(
-        {{"version.ini", "version = 1.0.1\n" + Line("big.dat", "Replace", big)}, {"big.dat", big}});
+    Publish({{"version.ini", "version = 1.0.1\n" + EntryLine("big.dat", "Replace", big)},
+             {"big.dat", big}});
     // The state a killed run leaves: the manifest counts 120000 bytes, and
     // the file holds a few more that reached the disk after its last rewrite.
-    Local({{"version.ini", "version = 1.0.1\n" + Line("big.dat", "Replace", big, "1.0.1", 120000)},
+    Local({{"version.ini",
+            "version = 1.0.1\n" + EntryLine("big.dat", "Replace", big, "1.0.1", 120000)},
            {"update/big.dat", big.substr(0, 120000) + "partial chunk"}});
     RunResult run = Run(Fault("ok"));
     EXPECT_EQ(run.records, "T(1,300000,120000) P:big.dat Done");
@@ -249,8 +245,8 @@ long DoneInManifest(const std::string& name) {
 // killed with SIGKILL in the middle of the file; the next run resumes.
 TEST_F(UpdateRunTest, KilledProcessResumesFromTheLastChunk) {
     const std::string big = Pattern(3000000, 15);
-    Publish(
-        {{"version.ini", "version = 1.0.1\n" + Line("big.dat", "Replace", big)}, {"big.dat", big}});
+    Publish({{"version.ini", "version = 1.0.1\n" + EntryLine("big.dat", "Replace", big)},
+             {"big.dat", big}});
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
@@ -276,11 +272,13 @@ TEST_F(UpdateRunTest, KilledProcessResumesFromTheLastChunk) {
 // manifest) is not trusted: the file is fetched from its start.
 TEST_F(UpdateRunTest, ImpossibleProgressStartsOver) {
     const std::string a = Pattern(5000, 16);
-    Publish({{"version.ini", "version = 1.0.1\n" + Line("a.dat", "Replace", a)}, {"a.dat", a}});
+    Publish(
+        {{"version.ini", "version = 1.0.1\n" + EntryLine("a.dat", "Replace", a)}, {"a.dat", a}});
     for (long done : {-5L, 4000L}) {  // negative, or more than the file on disk
         std::filesystem::remove("a.dat");
-        Local({{"version.ini", "version = 1.0.1\n" + Line("a.dat", "Replace", a, "1.0.1", done)},
-               {"update/a.dat", "abc"}});
+        Local(
+            {{"version.ini", "version = 1.0.1\n" + EntryLine("a.dat", "Replace", a, "1.0.1", done)},
+             {"update/a.dat", "abc"}});
         RunResult run = Run(Http());
         EXPECT_NE(run.records.find(" P:a.dat Done"), std::string::npos) << run.records;
         EXPECT_EQ(runtest::ReadBytes("a.dat"), a) << done;
@@ -307,7 +305,8 @@ TEST_F(UpdateRunTest, HostileSizesAreCountedIn64Bits) {
 
 TEST_F(UpdateRunTest, CrcMismatchSixTimesFailsWithResultZero) {
     const std::string a = Pattern(20000, 5);
-    Publish({{"version.ini", "version = 1.0.1\n" + Line("a.dat", "Replace", a)}, {"a.dat", a}});
+    Publish(
+        {{"version.ini", "version = 1.0.1\n" + EntryLine("a.dat", "Replace", a)}, {"a.dat", a}});
     RunResult run = Run(Fault("wrong"));
     EXPECT_EQ(run.records,
               "T(1,20000,0) P:a.dat R:a.dat P:a.dat R:a.dat P:a.dat R:a.dat P:a.dat R:a.dat "
@@ -315,14 +314,16 @@ TEST_F(UpdateRunTest, CrcMismatchSixTimesFailsWithResultZero) {
     EXPECT_EQ(run.stop_flag, 0);
     EXPECT_TRUE(run.boxes.empty());
     EXPECT_EQ(runtest::ReadBytes("update_error.log"), "");
-    EXPECT_EQ(runtest::ReadText("version.ini"), "version = 1.0.1\n" + Line("a.dat", "Replace", a));
+    EXPECT_EQ(runtest::ReadText("version.ini"),
+              "version = 1.0.1\n" + EntryLine("a.dat", "Replace", a));
     EXPECT_FALSE(runtest::Exists("update/a.dat"));
     EXPECT_EQ(Counts("wrong", "a.dat").requests, 6);
 }
 
 TEST_F(UpdateRunTest, BackupAddressTakesOver) {
     const std::string a = Pattern(1000, 6);
-    Publish({{"version.ini", "version = 1.0.1\n" + Line("a.dat", "Replace", a)}, {"a.dat", a}});
+    Publish(
+        {{"version.ini", "version = 1.0.1\n" + EntryLine("a.dat", "Replace", a)}, {"a.dat", a}});
     RunResult run = Run("http://127.0.0.1:1", {"http://127.0.0.1:1/also-down", Http()});
     EXPECT_EQ(run.records, "T(1,1000,0) P:a.dat Done");
     EXPECT_TRUE(run.boxes.empty());
@@ -383,16 +384,18 @@ TEST_F(UpdateRunTest, ManifestThatDoesNotReadWholeIsNotTaken) {
         std::string line;  // the log line naming the line, or "" when taken
     } cases[] = {
         {"typo in a keyword",
-         "version = 1.0.2\n" + Line("a.dat", "Replace", a, "1.0.2") +
+         "version = 1.0.2\n" + EntryLine("a.dat", "Replace", a, "1.0.2") +
              "b.dat = Replce(1.0.2, 1, 0, 0)\n",
          "DF(8)", "version.ini第3行无法识别:b.dat = Replce(1.0.2, 1, 0, 0)\n"},
         {"a line that is no entry",
-         "version = 1.0.2\n" + Line("a.dat", "Replace", a, "1.0.2") + "oops\n", "DF(8)",
+         "version = 1.0.2\n" + EntryLine("a.dat", "Replace", a, "1.0.2") + "oops\n", "DF(8)",
          "version.ini第3行无法识别:oops\n"},
-        {"no header", Line("a.dat", "Replace", a, "1.0.2") + Line("b.dat", "Replace", b, "1.0.2"),
-         "DF(8)", "version.ini第1行无法识别:" + Line("a.dat", "Replace", a, "1.0.2").substr(0, 40)},
+        {"no header",
+         EntryLine("a.dat", "Replace", a, "1.0.2") + EntryLine("b.dat", "Replace", b, "1.0.2"),
+         "DF(8)",
+         "version.ini第1行无法识别:" + EntryLine("a.dat", "Replace", a, "1.0.2").substr(0, 40)},
         {"byte-order mark before the header",
-         "\xEF\xBB\xBFversion = 1.0.2\r\n" + Line("a.dat", "Replace", a, "1.0.2"),
+         "\xEF\xBB\xBFversion = 1.0.2\r\n" + EntryLine("a.dat", "Replace", a, "1.0.2"),
          "T(1,300,0) P:a.dat Done", ""},
     };
     for (const Case& c : cases) {
@@ -423,12 +426,12 @@ TEST_F(UpdateRunTest, ManifestThatDoesNotReadWholeIsNotTaken) {
 // from the part that parsed: the run starts from 0.0.0 and fetches it all.
 TEST_F(UpdateRunTest, LocalManifestThatDoesNotReadWholeIsSetAside) {
     const std::string a = Pattern(300, 32), b = Pattern(200, 33);
-    Publish({{"version.ini", "version = 1.0.2\n" + Line("a.dat", "Replace", a, "1.0.1") +
-                                 Line("b.dat", "Replace", b, "1.0.2")},
+    Publish({{"version.ini", "version = 1.0.2\n" + EntryLine("a.dat", "Replace", a, "1.0.1") +
+                                 EntryLine("b.dat", "Replace", b, "1.0.2")},
              {"a.dat", a},
              {"b.dat", b}});
-    const std::string damaged =
-        "version = 1.0.1\nx.dat = Replcae(1.0.1, 5, 0, 0)\n" + Line("a.dat", "Replace", a, "1.0.1");
+    const std::string damaged = "version = 1.0.1\nx.dat = Replcae(1.0.1, 5, 0, 0)\n" +
+                                EntryLine("a.dat", "Replace", a, "1.0.1");
     Local({{"version.ini", damaged}});
     RunResult run = Run(Http());
     EXPECT_EQ(run.records, "T(2,500,0) P:a.dat P:b.dat Done");
@@ -462,17 +465,18 @@ TEST_F(UpdateRunTest, FinishedDownloadsAreCheckedBeforeTheyAreTrusted) {
         std::string records;
         int requests;
     } cases[] = {
-        {"missing, crc", Line("a.dat", "Replace", a, "1.0.1", 5000), "a.dat", "missing",
+        {"missing, crc", EntryLine("a.dat", "Replace", a, "1.0.1", 5000), "a.dat", "missing",
          "T(1," + n + "," + n + ") R:a.dat P:a.dat Done", 1},
-        {"shorter, crc", Line("a.dat", "Replace", a, "1.0.1", 5000), "a.dat", "short",
+        {"shorter, crc", EntryLine("a.dat", "Replace", a, "1.0.1", 5000), "a.dat", "short",
          "T(1," + n + "," + n + ") R:a.dat P:a.dat Done", 1},
-        {"shorter, no crc", Line("a.dat", "Replace", a, "1.0.1", 5000, "0"), "a.dat", "short",
+        {"shorter, no crc", EntryLine("a.dat", "Replace", a, "1.0.1", 5000, "0"), "a.dat", "short",
          "T(1," + n + "," + n + ") R:a.dat P:a.dat Done", 1},
-        {"intact", Line("a.dat", "Replace", a, "1.0.1", 5000), "a.dat", "same",
+        {"intact", EntryLine("a.dat", "Replace", a, "1.0.1", 5000), "a.dat", "same",
          "T(1," + n + "," + n + ") Done", 0},
         {"merge of a missing pack",
-         Line("patch.pak", "Merge", pack, "1.0.1", static_cast<long>(pack.size())), "patch.pak",
-         "missing", "T(1," + p + "," + p + ") R:patch.pak P:patch.pak M:patch.pak Done", 1},
+         EntryLine("patch.pak", "Merge", pack, "1.0.1", static_cast<long>(pack.size())),
+         "patch.pak", "missing",
+         "T(1," + p + "," + p + ") R:patch.pak P:patch.pak M:patch.pak Done", 1},
     };
     Publish({{"version.ini", "version = 1.0.1\n"}, {"a.dat", a}, {"patch.pak", pack}});
     for (const Case& c : cases) {
@@ -507,8 +511,9 @@ TEST_F(UpdateRunTest, FinishedDownloadsAreCheckedBeforeTheyAreTrusted) {
 // that number it still has its installed file checked.
 TEST_F(UpdateRunTest, CheckCrcIsNeverPassedOverByItsDone) {
     const std::string good = "good";  // 4 bytes; fallback 4 = Replace
-    Publish({{"version.ini", "version = 1.0.1\n" + Line("c.dat", "CheckCRC", good, "1.0.1", 4)},
-             {"c.dat", good}});
+    Publish(
+        {{"version.ini", "version = 1.0.1\n" + EntryLine("c.dat", "CheckCRC", good, "1.0.1", 4)},
+         {"c.dat", good}});
     Local({{"c.dat", "bad!"}, {"version.ini", "version = 1.0.1\n"}});
     RunResult run = Run(Http());
     EXPECT_EQ(run.records, "T(1,0,0) R:c.dat P:c.dat Done");
@@ -520,7 +525,7 @@ TEST_F(UpdateRunTest, CheckCrcIsNeverPassedOverByItsDone) {
 // An empty file is an entry like any other: fetched, installed, complete.
 TEST_F(UpdateRunTest, EmptyFilesAreInstalled) {
     Publish({{"version.ini",
-              "version = 1.0.1\n" + Line("sub/empty.txt", "Replace", "", "1.0.1", 0, "0")},
+              "version = 1.0.1\n" + EntryLine("sub/empty.txt", "Replace", "", "1.0.1", 0, "0")},
              {"sub/empty.txt", ""}});
     for (const std::string& address : {Http(), Ftp()}) {
         std::filesystem::remove_all("update");
@@ -546,13 +551,15 @@ TEST_F(UpdateRunTest, StalePartialDownloadsStartOver) {
         std::string remote;  // the new release's entry
         std::string records;
     } cases[] = {
-        {"crc 0 on both sides, HTTP", false, Line("a.dat", "Replace", old_file, "1.0.1", 8000, "0"),
-         Line("a.dat", "Replace", fresh, "1.0.2", 0, "0"), "T(1,5000,0) P:a.dat Done"},
-        {"crc 0 on both sides, FTP", true, Line("a.dat", "Replace", old_file, "1.0.1", 8000, "0"),
-         Line("a.dat", "Replace", fresh, "1.0.2", 0, "0"), "T(1,5000,0) P:a.dat Done"},
+        {"crc 0 on both sides, HTTP", false,
+         EntryLine("a.dat", "Replace", old_file, "1.0.1", 8000, "0"),
+         EntryLine("a.dat", "Replace", fresh, "1.0.2", 0, "0"), "T(1,5000,0) P:a.dat Done"},
+        {"crc 0 on both sides, FTP", true,
+         EntryLine("a.dat", "Replace", old_file, "1.0.1", 8000, "0"),
+         EntryLine("a.dat", "Replace", fresh, "1.0.2", 0, "0"), "T(1,5000,0) P:a.dat Done"},
         {"FTP refuses the resume position", true,
-         Line("a.dat", "Replace", old_file, "1.0.1", 8000, CrcOf(fresh)),
-         Line("a.dat", "Replace", fresh, "1.0.2"), "T(1,10000,8000) P:a.dat Done"},
+         EntryLine("a.dat", "Replace", old_file, "1.0.1", 8000, CrcOf(fresh)),
+         EntryLine("a.dat", "Replace", fresh, "1.0.2"), "T(1,10000,8000) P:a.dat Done"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -569,7 +576,8 @@ TEST_F(UpdateRunTest, StalePartialDownloadsStartOver) {
 
 TEST_F(UpdateRunTest, FileFaultsRetryOrRecover) {
     const std::string a = Pattern(60000, 7);
-    Publish({{"version.ini", "version = 1.0.1\n" + Line("a.dat", "Replace", a)}, {"a.dat", a}});
+    Publish(
+        {{"version.ini", "version = 1.0.1\n" + EntryLine("a.dat", "Replace", a)}, {"a.dat", a}});
     struct Case {
         const char* mode;
         const char* partial;  // bytes of a.dat already on disk and in the manifest
@@ -597,8 +605,9 @@ TEST_F(UpdateRunTest, FileFaultsRetryOrRecover) {
         std::filesystem::remove_all("update");
         std::filesystem::remove("a.dat");
         std::string partial = c.partial;
-        Local({{"version.ini", "version = 1.0.1\n" + Line("a.dat", "Replace", a, "1.0.1",
-                                                          static_cast<long>(partial.size()))}});
+        Local(
+            {{"version.ini", "version = 1.0.1\n" + EntryLine("a.dat", "Replace", a, "1.0.1",
+                                                             static_cast<long>(partial.size()))}});
         if (!partial.empty()) Local({{"update/a.dat", a.substr(0, partial.size())}});
         RunResult run = Run(Fault(c.mode));
         if (c.records != nullptr) {
@@ -626,8 +635,8 @@ TEST_F(UpdateRunTest, FileFaultsRetryOrRecover) {
 
 TEST_F(UpdateRunTest, StopDuringTransferFreezesEverything) {
     const std::string big = Pattern(2000000, 8);
-    Publish(
-        {{"version.ini", "version = 1.0.1\n" + Line("big.dat", "Replace", big)}, {"big.dat", big}});
+    Publish({{"version.ini", "version = 1.0.1\n" + EntryLine("big.dat", "Replace", big)},
+             {"big.dat", big}});
     std::string frozen;
     RunResult run = Run(Fault("slow"), {}, [&](engine::UpdateWorker& worker) {
         while (worker.DoneBytes.load() < 20000) platform::SleepMs(10);
@@ -646,7 +655,7 @@ TEST_F(UpdateRunTest, StopDuringTransferFreezesEverything) {
     // The stop belonged to that run: the next one in the same process (the
     // window's restart after a stall) saves what it fetches and applies.
     const std::string b = Pattern(3000, 18);
-    Publish({{"version.ini", "version = 1.0.2\n" + Line("b.dat", "Replace", b, "1.0.2")},
+    Publish({{"version.ini", "version = 1.0.2\n" + EntryLine("b.dat", "Replace", b, "1.0.2")},
              {"b.dat", b}});
     std::filesystem::remove("version.ini");
     run = Run(Http());
@@ -657,8 +666,8 @@ TEST_F(UpdateRunTest, StopDuringTransferFreezesEverything) {
 
 TEST_F(UpdateRunTest, StopWhileTheServerStallsEndsTheRun) {
     const std::string big = Pattern(400000, 9);
-    Publish(
-        {{"version.ini", "version = 1.0.1\n" + Line("big.dat", "Replace", big)}, {"big.dat", big}});
+    Publish({{"version.ini", "version = 1.0.1\n" + EntryLine("big.dat", "Replace", big)},
+             {"big.dat", big}});
     uint32_t stopped_at = 0;
     RunResult run = Run(Fault("stall"), {}, [&](engine::UpdateWorker& worker) {
         while (worker.DoneBytes.load() == 0) platform::SleepMs(10);
@@ -699,8 +708,8 @@ TEST_F(UpdateRunTest, StopWhileConnectingEndsQuietly) {
 // with RecFileFailed, as the window shows it: no retries behind its back.
 TEST_F(UpdateRunTest, ManifestThatCannotBeWrittenMidDownloadEndsTheRun) {
     const std::string big = Pattern(600000, 19);
-    Publish(
-        {{"version.ini", "version = 1.0.1\n" + Line("big.dat", "Replace", big)}, {"big.dat", big}});
+    Publish({{"version.ini", "version = 1.0.1\n" + EntryLine("big.dat", "Replace", big)},
+             {"big.dat", big}});
     RunResult run = Run(Fault("slow"), {}, [&](engine::UpdateWorker& worker) {
         while (worker.DoneBytes.load() < 20000) platform::SleepMs(10);
         // A folder in its place: every replace of version.ini fails.
@@ -728,10 +737,10 @@ TEST_F(UpdateRunTest, ActionsOfARun) {
         pack = runtest::ReadBytes("build-pack/patch.pak");
         std::filesystem::remove_all("build-pack");
     }
-    Publish({{"version.ini", "version = 1.0.1\n" + Line("olddir", "Remove", "") +
-                                 Line("bin/new/tool.wz", "Replace", tool) +
-                                 Line("patch.pak", "Merge", pack) +
-                                 Line("readme.txt", "Execute", readme)},
+    Publish({{"version.ini", "version = 1.0.1\n" + EntryLine("olddir", "Remove", "") +
+                                 EntryLine("bin/new/tool.wz", "Replace", tool) +
+                                 EntryLine("patch.pak", "Merge", pack) +
+                                 EntryLine("readme.txt", "Execute", readme)},
              {"bin/new/tool.wz", tool},
              {"patch.pak", pack},
              {"readme.txt", readme}});
@@ -749,14 +758,14 @@ TEST_F(UpdateRunTest, ActionsOfARun) {
     EXPECT_NE(merged.Find("maps\\a.map"), nullptr);
     merged.Close();
     EXPECT_EQ(runtest::ReadText("version.ini"),
-              "version = 1.0.1\n" + Line("readme.txt", "Execute", readme, "1.0.1", 7));
+              "version = 1.0.1\n" + EntryLine("readme.txt", "Execute", readme, "1.0.1", 7));
 }
 
 TEST_F(UpdateRunTest, DownLoadAtTheHeadStopsBeforeAnyTransfer) {
     const std::string a = Pattern(500, 11);
     Publish({{"version.ini",
               "version = 1.0.1\nhttp://www.example.com/client.html = DownLoad(1.0.1, 0, 0, 0)\n" +
-                  Line("a.dat", "Replace", a)},
+                  EntryLine("a.dat", "Replace", a)},
              {"a.dat", a}});
     RunResult run = Run(Http());
     EXPECT_EQ(run.records, "T(2,500,0) MD:http://www.example.com/client.html");
@@ -775,9 +784,9 @@ constexpr char kProgram[] = "#!/bin/sh\necho started > started\n";
 
 TEST_F(UpdateRunTest, ExecuteExitAndReplaceSelfEndTheUpdater) {
     const std::string a = Pattern(400, 12), b = Pattern(300, 13), self = "new updater";
-    Publish({{"version.ini", "version = 1.0.1\n" + Line("a.dat", "Replace", a) +
-                                 Line(kProgramName, "ExecuteExit", kProgram) +
-                                 Line("b.dat", "Replace", b)},
+    Publish({{"version.ini", "version = 1.0.1\n" + EntryLine("a.dat", "Replace", a) +
+                                 EntryLine(kProgramName, "ExecuteExit", kProgram) +
+                                 EntryLine("b.dat", "Replace", b)},
              {"a.dat", a},
              {"b.dat", b},
              {kProgramName, kProgram}});
@@ -791,22 +800,22 @@ TEST_F(UpdateRunTest, ExecuteExitAndReplaceSelfEndTheUpdater) {
     EXPECT_FALSE(runtest::Exists("update/b.dat"));  // waits for a later run
     EXPECT_EQ(runtest::ReadText("version.ini"),
               "version = 1.0.1\n" +
-                  Line(kProgramName, "ExecuteExit", kProgram, "1.0.1",
-                       static_cast<long>(std::strlen(kProgram))) +
-                  Line("b.dat", "Replace", b));
+                  EntryLine(kProgramName, "ExecuteExit", kProgram, "1.0.1",
+                            static_cast<long>(std::strlen(kProgram))) +
+                  EntryLine("b.dat", "Replace", b));
 
     std::filesystem::remove("version.ini");
-    Publish(
-        {{"version.ini", "version = 1.0.2\n" + Line("newself.wz", "ReplaceSelf", self, "1.0.2") +
-                             Line("b.dat", "Replace", b, "1.0.2")},
-         {"newself.wz", self}});
+    Publish({{"version.ini", "version = 1.0.2\n" +
+                                 EntryLine("newself.wz", "ReplaceSelf", self, "1.0.2") +
+                                 EntryLine("b.dat", "Replace", b, "1.0.2")},
+             {"newself.wz", self}});
     run = Run(Http());
 #ifdef _WIN32
     EXPECT_EQ(run.records, "T(2," + std::to_string(self.size() + b.size()) + ",0) P:newself.wz");
     EXPECT_EQ(run.stop_flag, 1);
     EXPECT_EQ(run.server_reached, 1);
     EXPECT_EQ(runtest::ReadText("version.ini"),
-              "version = 1.0.2\n" + Line("b.dat", "Replace", b, "1.0.2"));
+              "version = 1.0.2\n" + EntryLine("b.dat", "Replace", b, "1.0.2"));
     EXPECT_TRUE(runtest::Exists("upself.bat") || runtest::Exists("newself.exe"));
 #else
     // No command interpreter starts upself.bat here: the updater stays, the
@@ -814,10 +823,11 @@ TEST_F(UpdateRunTest, ExecuteExitAndReplaceSelfEndTheUpdater) {
     EXPECT_EQ(run.records, "T(2," + std::to_string(self.size() + b.size()) +
                                ",0) P:newself.wz FF(upself.bat," + std::to_string(EACCES) + ")");
     EXPECT_EQ(run.stop_flag, 0);
-    EXPECT_EQ(runtest::ReadText("version.ini"),
-              "version = 1.0.2\n" +
-                  Line("newself.wz", "ReplaceSelf", self, "1.0.2", static_cast<long>(self.size())) +
-                  Line("b.dat", "Replace", b, "1.0.2"));
+    EXPECT_EQ(
+        runtest::ReadText("version.ini"),
+        "version = 1.0.2\n" +
+            EntryLine("newself.wz", "ReplaceSelf", self, "1.0.2", static_cast<long>(self.size())) +
+            EntryLine("b.dat", "Replace", b, "1.0.2"));
     EXPECT_FALSE(runtest::Exists("upself.bat"));
 #endif
 }
@@ -839,9 +849,10 @@ TEST_F(UpdateRunTest, AHandOverThatCannotHappenIsAFailure) {
         std::string entry;
         std::string failed_path;
     } cases[] = {
-        {"a program that cannot start", Line(broken_name, "ExecuteExit", broken_program),
+        {"a program that cannot start", EntryLine(broken_name, "ExecuteExit", broken_program),
          std::string("update/") + broken_name},
-        {"upself.bat cannot be written", Line("newself.wz", "ReplaceSelf", self), "upself.bat"},
+        {"upself.bat cannot be written", EntryLine("newself.wz", "ReplaceSelf", self),
+         "upself.bat"},
     };
     Publish({{broken_name, broken_program}, {"newself.wz", self}});
     std::filesystem::create_directories("upself.bat/held");  // a folder in its place
@@ -881,7 +892,7 @@ TEST_F(UpdateRunTest, UnsafeNamesEndTheRunUntouched) {
     };
     for (const Case& c : cases) {
         std::filesystem::remove("version.ini");
-        Publish({{"version.ini", "version = 1.0.1\n" + Line(c.name, c.action, a)}});
+        Publish({{"version.ini", "version = 1.0.1\n" + EntryLine(c.name, c.action, a)}});
         RunResult run = Run(Http());
         EXPECT_EQ(run.records, std::string("T(1,") +
                                    (std::string(c.action) == "CheckCRC" ? "0" : "100") + ",0) FF(" +

@@ -12,12 +12,15 @@
 #include <vector>
 
 #include "engine/crc32.h"
+#include "tests/support/entry_line.h"
 #include "tests/support/game_folder.h"
 #include "tests/support/screenshot_win.h"
 #include "tests/support/test_servers.h"
 #include "tests/support/ui_driver.h"
 
 namespace {
+
+using testsupport::EntryLine;
 
 using testsupport::ChildProcess;
 using testsupport::ClickResult;
@@ -35,13 +38,6 @@ std::string Pattern(size_t size) {
     std::string bytes(size, '\0');
     for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 7 + i / 251) & 255);
     return bytes;
-}
-
-std::string Line(const std::string& name, const char* action, const std::string& bytes) {
-    char crc[16];
-    std::snprintf(crc, sizeof crc, "%x", engine::Crc32(0, bytes.data(), bytes.size()));
-    return name + " = " + action + "(1.0.1, " + std::to_string(bytes.size()) + ", 0, " + crc +
-           ")\n";
 }
 
 // Polls until the status line starts with prefix; the text it ends with.
@@ -84,7 +80,7 @@ protected:
         const std::string big = Pattern(big_bytes);
         testsupport::WriteServedFile(servers, name + "/big.dat", big);
         testsupport::WriteServedFile(servers, name + "/version.ini",
-                                     "version = 1.0.1\n" + Line("big.dat", "Replace", big));
+                                     "version = 1.0.1\n" + EntryLine("big.dat", "Replace", big));
         return name;
     }
 
@@ -357,8 +353,9 @@ TEST_F(MainWindowTest, ProgramThatEndsTheUpdaterHandsOver) {
     std::string program;
     ASSERT_TRUE(folder.Read("game.exe", &program));
     testsupport::WriteServedFile(servers, "main_window_handover/patch.wz", program);
-    testsupport::WriteServedFile(servers, "main_window_handover/version.ini",
-                                 "version = 1.0.1\n" + Line("patch.wz", "ExecuteExit", program));
+    testsupport::WriteServedFile(
+        servers, "main_window_handover/version.ini",
+        "version = 1.0.1\n" + EntryLine("patch.wz", "ExecuteExit", program));
     Configure(0, 0, servers.http_base + "/main_window_handover", "");
     HWND window = Start();
     ASSERT_NE(window, nullptr);
