@@ -92,7 +92,7 @@ TEST_P(CommandLineTest, Run) {
     EXPECT_TRUE(updater.WaitExit(kWaitMs, &code));
     EXPECT_EQ(code, 0u);
     std::string launch;
-    for (int i = 0; i < 200 && !folder.Read("game.exe.launch.txt", &launch); ++i) Sleep(50);
+    folder.WaitForLaunchRecord("game.exe.launch.txt", 10000, &launch);
     EXPECT_NE(launch.find("command_line=" + c.game_command_line + "\r\n"), std::string::npos)
         << launch;
 }

@@ -281,7 +281,7 @@ TEST_P(EditionTest, Run) {
     if (c.handed_to != nullptr) {
         const std::string record = std::string(c.handed_to) + "\\Zelmoria.exe.launch.txt";
         std::string launch;
-        for (int i = 0; i < 200 && !folder.Read(record, &launch); ++i) Sleep(50);
+        folder.WaitForLaunchRecord(record, 10000, &launch);
         EXPECT_NE(launch.find("current_directory=" + folder.PathOf(c.handed_to) + "\r\n"),
                   std::string::npos)
             << launch;

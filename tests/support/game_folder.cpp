@@ -89,6 +89,19 @@ bool GameFolder::Read(const std::string& relative_path, std::string* bytes) cons
     return ok;
 }
 
+bool GameFolder::WaitForLaunchRecord(const std::string& relative_path, unsigned wait_ms,
+                                     std::string* text) const {
+    const std::string end = "\r\n\r\n";
+    for (unsigned waited = 0;; waited += 50) {
+        if (Read(relative_path, text) && text->size() >= end.size() &&
+            text->compare(text->size() - end.size(), end.size(), end) == 0) {
+            return true;
+        }
+        if (waited >= wait_ms) return false;
+        Sleep(50);
+    }
+}
+
 bool GameFolder::Exists(const std::string& relative_path) const {
     return GetFileAttributesA(PathOf(relative_path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }

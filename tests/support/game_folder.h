@@ -26,6 +26,12 @@ public:
     // The whole file, or false when it cannot be read.
     bool Read(const std::string& relative_path, std::string* bytes) const;
     bool Exists(const std::string& relative_path) const;
+    // The launch record fake_game.exe appends to "<program>.launch.txt",
+    // waited for up to wait_ms until it holds whole records: the file exists
+    // (empty) for a moment before the stand-in has written to it. False when
+    // none came.
+    bool WaitForLaunchRecord(const std::string& relative_path, unsigned wait_ms,
+                             std::string* text) const;
     bool Remove(const std::string& relative_path) const;
 
 private:

@@ -227,7 +227,7 @@ TEST_F(MainWindowTest, CountdownDownloadCompleteForEverySkin) {
             ASSERT_EQ(testsupport::ClickControl(window, kStart), ClickResult::kClicked);
             EXPECT_EQ(ExitCode(), 0u);
             std::string launch;
-            for (int i = 0; i < 100 && !folder.Read("game.exe.launch.txt", &launch); ++i) Sleep(50);
+            folder.WaitForLaunchRecord("game.exe.launch.txt", 5000, &launch);
             EXPECT_NE(launch.find("command_line=game.exe\r\n"), std::string::npos) << launch;
         } else {
             ASSERT_EQ(testsupport::ClickControl(window, kClose), ClickResult::kClicked);
@@ -362,7 +362,7 @@ TEST_F(MainWindowTest, ProgramThatEndsTheUpdaterHandsOver) {
     EXPECT_EQ(ExitCode(), 1u);
     std::string launch;
     // The downloaded program runs where it was downloaded.
-    for (int i = 0; i < 100 && !folder.Read("update\\patch.wz.launch.txt", &launch); ++i) Sleep(50);
+    folder.WaitForLaunchRecord("update\\patch.wz.launch.txt", 5000, &launch);
     EXPECT_NE(launch.find("patch.wz"), std::string::npos) << "the program ran";
 }
 
